@@ -1,0 +1,166 @@
+// Sample-rate conversion: windowed-sinc resampler from a library-wide kernel table,
+// Lagrange-polynomial resampler, and the min/max block decimator for drawing.
+#include "NKDsp1.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+namespace {
+
+constexpr int kMaxKernelSpan = 8192;  // 2 x L x H
+
+// Kernel of the windowed-sinc resampler: L points per input sample, H taps either side,
+// 2 x L x H + 1 entries centred on P = L x H. L = 0 means no kernel yet.
+int g_pointsPerSample = 0;
+int g_halfTaps = 0;
+double g_kernel[kMaxKernelSpan + 1];
+
+double sinc(double y)
+{
+    return y == 0.0 ? 1.0 : std::sin(y) / y;
+}
+
+double kernelWindow(int type, double x)
+{
+    switch (type) {
+    case 0: return 0.42 - 0.5 * std::cos(6.2831853 * x) + 0.08 * std::cos(12.566371 * x);
+    case 1: return 0.5 - 0.5 * std::cos(6.2831853 * x);
+    case 2: return 0.54 - 0.46 * std::cos(6.2831853 * x);
+    case 3:
+        return 0.3635819 - 0.4891775 * std::cos(6.2831853 * x) +
+               0.1365995 * std::cos(12.566371 * x) - 0.0106411 * std::cos(18.849556 * x);
+    default: return 1.0;
+    }
+}
+
+}  // namespace
+
+NKDSP1_API int32_t SR_Convert_Setup(int32_t L, int32_t Taps, int32_t WindowType)
+{
+    const int32_t h = Taps / 2;
+    // A refused table leaves the previous kernel, L and H in place.
+    if (L < 1 || h < 1 || 2 * int64_t(L) * h > kMaxKernelSpan) return 0;
+    g_pointsPerSample = L;
+    g_halfTaps = h;
+    const int p = L * h;
+    for (int i = 0; i <= 2 * p; ++i) g_kernel[i] = sinc(3.1415926 / L * (i - p));
+    if (WindowType < 0 || WindowType > 4) return 0;  // the plain sinc kernel stays
+    for (int i = 0; i <= 2 * p; ++i) g_kernel[i] *= kernelWindow(WindowType, double(i) / (2 * p - 1));
+    return -1;
+}
+
+NKDSP1_API int32_t SR_Convert_Perform(double InputRate, int32_t InputCount, const double* Input,
+                                      double OutputRate, int32_t* OutputCount, double* Output)
+{
+    if (!(InputRate > 0.0) || !(OutputRate > 0.0) || InputCount <= 1) return 0;
+    const double wanted = std::trunc(OutputRate * InputCount / InputRate);
+    const int32_t m = wanted > std::numeric_limits<int32_t>::max() ? 0 : int32_t(wanted);
+    *OutputCount = m;
+    if (m <= 0) return 0;
+
+    const int L = g_pointsPerSample, h = g_halfTaps, p = L * h;
+    if (L == 0) {
+        std::fill(Output, Output + m, 0.0);
+        return -1;
+    }
+    const double fi = InputRate, fo = OutputRate;
+    for (int k = 0; k < m; ++k) {
+        const double t = k / fo;
+        const int64_t l = int64_t(fi * t);  // input sample at or before t
+        const int o = std::clamp(int(fi * (t - l / fi) * L), 0, L - 1);
+        const int64_t j = std::max<int64_t>(l - h + 1, 0);
+        const int64_t e = std::min<int64_t>(l + h, InputCount - 1);
+        // Table index of tap m is base + (m - j) x L; s2 reads one table entry earlier.
+        const int64_t base = p - (l - j) * L - o;
+        double s1 = 0.0, s2 = 0.0;
+        for (int64_t tap = j, idx = base; tap <= e; ++tap, idx += L) {
+            if (idx < 2 * p) s1 += g_kernel[idx] * Input[tap];
+            if (idx >= 1) s2 += g_kernel[idx - 1] * Input[tap];
+        }
+        const double d = fi * L * (t - (l / fi + o / (fi * L)));
+        Output[k] = s1 - d * (s1 - s2);
+    }
+    return -1;
+}
+
+NKDSP1_API double CalcLagrangeInterp(const double* Data, int32_t LastIndex, double X)
+{
+    const double fl = std::floor(X);
+    if (fl == X) {
+        // A whole position outside the data has no sample to return.
+        return (X >= 0.0 && X <= LastIndex) ? Data[int64_t(X)] : 0.0;
+    }
+    if (!(fl > -3.0e9 && fl < 3.0e9)) return 0.0;  // far outside any int32 index range
+    const int64_t f = int64_t(fl), n = LastIndex;
+    int64_t i0 = f - 2, i1 = f + 2;
+    if (i0 < 0) {
+        i0 = 0;
+        i1 = 2 * f + 1;
+    }
+    if (i1 > n) {
+        i0 = n - 2 * (n - f);
+        i1 = n;
+    }
+    const int64_t points = i1 - i0 + 1;
+    if (points < 1 || points > 6 || i0 < 0) return 0.0;
+
+    double value = 0.0;
+    for (int64_t i = i0; i <= i1; ++i) {
+        double basis = 1.0;
+        for (int64_t j = i0; j <= i1; ++j)
+            if (j != i) basis *= (X - double(j)) / double(i - j);
+        value += Data[i] * basis;
+    }
+    return value;
+}
+
+NKDSP1_API int32_t ConvertSampleRate(const double* Input, int32_t LastIndex, double InputRate,
+                                     double OutputRate, double* Output, int32_t OutputCount)
+{
+    if (!(InputRate > 0.0) || !(OutputRate > 0.0) || OutputCount <= 0) return 0;
+    for (int k = 0; k < OutputCount; ++k)
+        Output[k] = CalcLagrangeInterp(Input, LastIndex, k * InputRate / OutputRate);
+    return -1;
+}
+
+NKDSP1_API int32_t BlockDecimateSamples(const double* Input, int32_t LastIndex, int32_t Start,
+                                        int32_t Count, int32_t Factor, double* Output,
+                                        int32_t LastOutput)
+{
+    const int64_t e = LastIndex, s = Start, n = Factor, q = LastOutput;
+    if (n <= 0 || s < 0 || e < s) return 0;
+    const int64_t count = std::min<int64_t>(Count, e - s + 1);
+    if (count <= 0) return 0;
+
+    if (n == 1) {
+        // A plain copy, kept within the output's last index.
+        const int64_t copied = std::min(count, q + 1);
+        if (copied <= 0) return 0;
+        std::copy(Input + s, Input + s + copied, Output);
+        return int32_t(copied);
+    }
+
+    int64_t written = 0;
+    double prevMin = 0.0, prevMax = 0.0;
+    for (int64_t i = 0; i <= count / n && i <= q; ++i) {
+        const int64_t first = s + i * n;
+        if (first > e) break;
+        const int64_t last = std::min(first + n - 1, e);
+        double lo = Input[first], hi = Input[first];
+        for (int64_t k = first + 1; k <= last; ++k) {
+            lo = std::min(lo, Input[k]);
+            hi = std::max(hi, Input[k]);
+        }
+        if (i == 0) {
+            prevMin = lo;
+            prevMax = hi;
+        }
+        Output[i] = (i % 2 == 0) ? std::min(lo, prevMin) : std::max(hi, prevMax);
+        prevMin = lo;
+        prevMax = hi;
+        ++written;
+    }
+    return int32_t(written);
+}
