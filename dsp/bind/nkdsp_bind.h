@@ -6,7 +6,7 @@
 //
 // Where the library (its run-time name, libNKDsp1.so.1) is looked for, in this order:
 //   1. the folder of the running program (/proc/self/exe): build/bin in a build tree;
-//   2. the installed library folder (<prefix>/lib/<multiarch>);
+//   2. the installed library folder (the configured libdir, e.g. /usr/local/lib);
 //   3. the dynamic loader's own search (LD_LIBRARY_PATH, ld.so.cache).
 // The current working directory is never searched.
 //

@@ -1,0 +1,131 @@
+// How the program reaches NKDsp1: loaded by name from the program's folder, each routine
+// bound by its plain exported name, and a clear error when something is missing.
+#include "nkdsp_convert.h"
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kConversionExports[] = {
+    "cIeeeToC31", "ConvIEEEtoC31", "cC31ToIeee", "ConvC31toIEEE",
+    "PutLong", "PutFloat", "PutShort", "PutC31",
+    "GetLong", "GetFloat", "GetShort", "GetC31", "cByteWord", "CopyData",
+    "cHexByte", "cStringByte", "cByteString", "cStringXform", "cStringReform",
+    "bAND32", "bOR32", "bXOR32", "bNOT32", "bSR32", "bSL32",
+    "DllMain",
+};
+
+TEST(NKDsp1Binding, LoadsTheLibraryBesideTheProgram)
+{
+    ASSERT_TRUE(nkdsp::available());
+    const fs::path program = fs::read_symlink("/proc/self/exe");
+    EXPECT_EQ(fs::path(nkdsp::libraryPath()).parent_path(), program.parent_path());
+}
+
+TEST(NKDsp1Binding, EveryConversionRoutineIsExportedByItsPlainName)
+{
+    ASSERT_TRUE(nkdsp::available());
+    void* library = dlopen(nkdsp::libraryPath().c_str(), RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(library, nullptr) << dlerror();
+    for (const char* name : kConversionExports) {
+        void* address = dlsym(library, name);
+        ASSERT_NE(address, nullptr) << name;
+        Dl_info info{};
+        ASSERT_NE(dladdr(address, &info), 0) << name;
+        EXPECT_EQ(fs::canonical(info.dli_fname), fs::canonical(nkdsp::libraryPath())) << name;
+        EXPECT_EQ(nkdsp::symbol(name), address) << name;
+    }
+    dlclose(library);
+}
+
+TEST(NKDsp1Binding, EntryPointReportsSuccessForEveryNotification)
+{
+    for (uint32_t reason : {0u, 1u, 2u, 3u})
+        EXPECT_EQ(NKDSP_ROUTINE(DllMain)(nullptr, reason, nullptr), 1) << reason;
+}
+
+TEST(NKDsp1Binding, MissingRoutineIsAClearError)
+{
+    try {
+        nkdsp::routine<"cIeeeToC32", int32_t(float)>();
+        FAIL() << "bound a routine the library does not export";
+    } catch (const nkdsp::BindError& error) {
+        EXPECT_STREQ(error.what(), "NKDsp1 routine not found: cIeeeToC32");
+    }
+    // A name the C library exports is not taken for one of NKDsp1's routines.
+    EXPECT_THROW(nkdsp::bind<void*(size_t)>("malloc"), nkdsp::BindError);
+}
+
+// Run in a copy of this program placed where no library lies beside it (see below):
+// writes what binding a routine gave into the file named by NKDSP_TEST_REPORT.
+TEST(NKDsp1WithoutLibrary, Report)
+{
+    const char* report = std::getenv("NKDSP_TEST_REPORT");
+    if (!report)
+        GTEST_SKIP() << "runs only as the child of MissingLibraryIsAClearError";
+    std::ofstream out(report);
+    if (nkdsp::available()) {
+        out << "available: " << nkdsp::libraryPath();
+        return;
+    }
+    try {
+        nkdsp::cIeeeToC31(1.0f);
+        out << "no error";
+    } catch (const nkdsp::BindError& error) {
+        out << error.what();
+    }
+}
+
+TEST(NKDsp1Binding, MissingLibraryIsAClearError)
+{
+    char pattern[] = "/tmp/nkdsp-missing-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const fs::path folder = pattern;
+    const fs::path program = folder / "test_dsp_convert";
+    const fs::path report = folder / "report.txt";
+    fs::copy_file(fs::read_symlink("/proc/self/exe"), program);
+
+    std::vector<std::string> environment{"NKDSP_TEST_REPORT=" + report.string()};
+    for (char** variable = environ; *variable; ++variable)
+        if (std::string(*variable).rfind("LD_LIBRARY_PATH=", 0) != 0)
+            environment.emplace_back(*variable);
+    std::vector<char*> envp;
+    for (std::string& variable : environment)
+        envp.push_back(variable.data());
+    envp.push_back(nullptr);
+    std::string path = program.string(), filter = "--gtest_filter=NKDsp1WithoutLibrary.Report";
+    char* argv[] = {path.data(), filter.data(), nullptr};
+
+    pid_t child = 0;
+    ASSERT_EQ(posix_spawn(&child, path.c_str(), nullptr, nullptr, argv, envp.data()), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    std::ostringstream text;
+    text << std::ifstream(report).rdbuf();
+    fs::remove_all(folder);
+
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+    const std::string got = text.str();
+    if (got.rfind("available: ", 0) == 0)
+        GTEST_SKIP() << "an installed copy of the library is found: " << got;
+    EXPECT_EQ(got.rfind("NKDsp1 library not found: ", 0), 0u) << got;
+    EXPECT_NE(got.find((folder / "libNKDsp1").string()), std::string::npos) << got;
+}
+
+} // namespace
