@@ -94,8 +94,8 @@ TEST(NKDsp1WithoutLibrary, Report)
 
 TEST(NKDsp1Binding, MissingLibraryIsAClearError)
 {
-    char pattern[] = "/tmp/nkdsp-missing-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
+    std::string pattern = (fs::temp_directory_path() / "nkdsp-missing-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     const fs::path folder = pattern;
     const fs::path program = folder / "test_dsp_convert";
     const fs::path report = folder / "report.txt";
