@@ -36,10 +36,9 @@ Library load()
     std::string reasons;
     for (const std::string& place : candidates()) {
         if (void* handle = dlopen(place.c_str(), RTLD_NOW | RTLD_LOCAL)) {
-            Library library{handle};
-            dlinfo(handle, RTLD_DI_LINKMAP, &library.map);
-            library.path = library.map->l_name;
-            return library;
+            link_map* map = nullptr;
+            dlinfo(handle, RTLD_DI_LINKMAP, &map);
+            return Library{handle, map, map->l_name, {}};
         }
         if (!reasons.empty())
             reasons += "; ";
