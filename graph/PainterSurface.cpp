@@ -1,0 +1,199 @@
+#include "PainterSurface.h"
+
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPaintDevice>
+#include <QPaintEngine>
+
+#include <cmath>
+
+QColor bwToQColor(BwColor color)
+{
+    return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
+}
+
+BwColor bwFromQColor(const QColor &color)
+{
+    return bwRGB(color.red(), color.green(), color.blue());
+}
+
+PainterSurface::PainterSurface(QPainter &painter, Kind kind, double unitsPerPixel)
+    : painter_(painter), kind_(kind), upp_(unitsPerPixel > 0 ? unitsPerPixel : 1.0),
+      dpr_(painter.device() ? painter.device()->devicePixelRatioF() : 1.0)
+{
+    painter_.setRenderHint(QPainter::Antialiasing, false);
+    painter_.setRenderHint(QPainter::TextAntialiasing, true);
+    painter_.setBrush(Qt::NoBrush);
+    setPen(0, 1, 0);
+}
+
+double PainterSurface::twipsPerPixel(const QPaintDevice &device)
+{
+    const int dpi = device.logicalDpiX();
+    return dpi > 0 ? 1440.0 / dpi : 15.0;
+}
+
+long PainterSurface::deviceColumn(double x) const
+{
+    return static_cast<long>(std::floor(x / upp_ * dpr_));
+}
+
+QRectF PainterSurface::px(const QRectF &r) const
+{
+    return QRectF(px(r.topLeft()), px(r.bottomRight())).normalized();
+}
+
+void PainterSurface::setPen(BwColor color, double width, int style)
+{
+    penColor_ = bwToQColor(color);
+    // Pictures measure pen widths in pixels, documents in paint units.
+    penWidthPx_ = kind_ == Picture ? width : width / upp_;
+    if (penWidthPx_ < 1.0 / dpr_)
+        penWidthPx_ = 0; // the thinnest line the device draws
+    Qt::PenStyle qs = Qt::SolidLine;
+    switch (style) {
+    case 1: qs = Qt::DashLine; break;
+    case 2: qs = Qt::DotLine; break;
+    case 3: qs = Qt::DashDotLine; break;
+    case 4: qs = Qt::DashDotDotLine; break;
+    case 5: qs = Qt::NoPen; break;
+    default: break;
+    }
+    painter_.setPen(QPen(penColor_, penWidthPx_, qs));
+}
+
+void PainterSurface::setRasterMode(int mode)
+{
+    if (kind_ != Picture)
+        return;
+    QPainter::CompositionMode m = QPainter::CompositionMode_SourceOver;
+    switch (mode) {
+    case 4: m = QPainter::RasterOp_NotSource; break;              // not copy pen
+    case 6: m = QPainter::RasterOp_NotDestination; break;         // invert
+    case 7: m = QPainter::RasterOp_SourceXorDestination; break;   // xor pen
+    case 9: m = QPainter::RasterOp_SourceAndDestination; break;   // mask pen
+    case 15: m = QPainter::RasterOp_SourceOrDestination; break;   // merge pen
+    default: break;                                                // 13 copy pen
+    }
+    if (painter_.paintEngine() && painter_.paintEngine()->hasFeature(QPaintEngine::RasterOpModes))
+        painter_.setCompositionMode(m);
+}
+
+void PainterSurface::setFill(BwColor color, int style)
+{
+    Qt::BrushStyle bs = Qt::SolidPattern;
+    switch (style) {
+    case 1: bs = Qt::NoBrush; break;
+    case 2: bs = Qt::HorPattern; break;
+    case 3: bs = Qt::VerPattern; break;
+    case 4: bs = Qt::BDiagPattern; break;
+    case 5: bs = Qt::FDiagPattern; break;
+    case 6: bs = Qt::CrossPattern; break;
+    case 7: bs = Qt::DiagCrossPattern; break;
+    default: break;
+    }
+    painter_.setBrush(QBrush(bwToQColor(color), bs));
+}
+
+void PainterSurface::setFont(const QFont &font)
+{
+    painter_.setFont(font);
+}
+
+void PainterSurface::clear()
+{
+    if (kind_ != Picture || !painter_.device())
+        return;
+    const QPainter::CompositionMode mode = painter_.compositionMode();
+    painter_.setCompositionMode(QPainter::CompositionMode_Source);
+    const QPaintDevice *d = painter_.device();
+    painter_.fillRect(QRectF(0, 0, d->width(), d->height()), bwToQColor(backColor_));
+    painter_.setCompositionMode(mode);
+}
+
+void PainterSurface::drawLine(QPointF from, QPointF to)
+{
+    painter_.drawLine(px(from), px(to));
+    current_ = to;
+}
+
+void PainterSurface::lineTo(QPointF to)
+{
+    drawLine(current_, to);
+}
+
+void PainterSurface::drawPolyline(const QPointF *points, int count)
+{
+    if (count <= 0)
+        return;
+    scratch_.resize(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
+        scratch_[static_cast<std::size_t>(i)] = px(points[i]);
+    if (count == 1)
+        painter_.drawPoint(scratch_[0]);
+    else
+        painter_.drawPolyline(scratch_.data(), count);
+    current_ = points[count - 1];
+}
+
+void PainterSurface::drawRect(const QRectF &rect)
+{
+    const QBrush brush = painter_.brush();
+    painter_.setBrush(Qt::NoBrush);
+    painter_.drawRect(px(rect));
+    painter_.setBrush(brush);
+}
+
+void PainterSurface::fillRect(const QRectF &rect, BwColor color)
+{
+    QRectF r = px(rect);
+    // Both corners belong to the box, so a flat box still covers a row of pixels.
+    r.setRight(r.right() + 1.0 / dpr_);
+    r.setBottom(r.bottom() + 1.0 / dpr_);
+    painter_.fillRect(r, bwToQColor(color));
+}
+
+void PainterSurface::drawCircle(QPointF centre, double radius)
+{
+    const double r = radius / upp_;
+    painter_.drawEllipse(px(centre), r, r);
+}
+
+void PainterSurface::drawPoints(const QPointF *points, int count)
+{
+    if (count <= 0)
+        return;
+    const QPen pen = painter_.pen();
+    painter_.setPen(QPen(penColor_, 0));
+    scratch_.resize(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
+        scratch_[static_cast<std::size_t>(i)] = px(points[i]);
+    painter_.drawPoints(scratch_.data(), count);
+    painter_.setPen(pen);
+}
+
+void PainterSurface::drawImage(const QRectF &target, const QImage &image)
+{
+    painter_.drawImage(px(target), image);
+}
+
+double PainterSurface::textWidth(const QString &text) const
+{
+    return QFontMetricsF(painter_.font(), painter_.device()).horizontalAdvance(text) * upp_;
+}
+
+double PainterSurface::textHeight(const QString &) const
+{
+    return QFontMetricsF(painter_.font(), painter_.device()).height() * upp_;
+}
+
+void PainterSurface::drawText(const QString &text)
+{
+    const QPen pen = painter_.pen();
+    painter_.setPen(bwToQColor(textColor_));
+    const QFontMetricsF fm(painter_.font(), painter_.device());
+    const QPointF p = px(current_);
+    painter_.drawText(QPointF(p.x(), p.y() + fm.ascent()), text);
+    painter_.setPen(pen);
+    current_.setY(current_.y() + fm.height() * upp_);
+}

@@ -1,0 +1,658 @@
+#include "clsGraph.h"
+
+#include "GraphLabels.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Work beyond this many ticks on one axis means the division is far too fine
+// for the range (or not a number); such an axis gets no ticks rather than
+// freezing the window.
+constexpr double kMaxTicksPerAxis = 100000;
+
+// Whole number nearest to v, halves to the even neighbour.
+double roundHalfEven(double v)
+{
+    return std::nearbyint(v); // the default rounding mode rounds halves to even
+}
+
+// Clips the segment (a1, b1)-(a2, b2) to lo..hi along a; false when it lies
+// wholly on one side. Ends outside move along the segment to the boundary.
+bool clipSegment(double &a1, double &b1, double &a2, double &b2, double lo, double hi)
+{
+    if ((a1 > hi && a2 > hi) || (a1 < lo && a2 < lo))
+        return false;
+    const double A1 = a1, B1 = b1, A2 = a2, B2 = b2;
+    auto at = [&](double edge) { return A1 == A2 ? (B1 + B2) / 2 : B1 + (B2 - B1) * (edge - A1) / (A2 - A1); };
+    if (A1 < lo) { a1 = lo; b1 = at(lo); }
+    else if (A1 > hi) { a1 = hi; b1 = at(hi); }
+    if (A2 < lo) { a2 = lo; b2 = at(lo); }
+    else if (A2 > hi) { a2 = hi; b2 = at(hi); }
+    return true;
+}
+
+// Collects the connected pieces of a trace and draws each as one polyline.
+// Within one device pixel column only the first, lowest, highest and last
+// point are kept, in their order: a line through them covers the same pixels
+// as the line through every point, so a trace of far more points than the
+// plot has columns costs a few points per column.
+class TracePolyline {
+public:
+    explicit TracePolyline(GraphSurface &surface) : surface_(surface) {}
+    ~TracePolyline() { flush(); }
+
+    void start(QPointF p)
+    {
+        flush();
+        add(p);
+    }
+
+    void add(QPointF p)
+    {
+        const long column = surface_.deviceColumn(p.x());
+        if (count_ == 0 || column != column_) {
+            emitColumn();
+            column_ = column;
+            first_ = last_ = min_ = max_ = p;
+            minAt_ = maxAt_ = 0;
+            count_ = 1;
+            return;
+        }
+        if (p.y() < min_.y()) { min_ = p; minAt_ = count_; }
+        if (p.y() > max_.y()) { max_ = p; maxAt_ = count_; }
+        last_ = p;
+        ++count_;
+    }
+
+    void flush()
+    {
+        emitColumn();
+        if (out_.size() > 1)
+            surface_.drawPolyline(out_.data(), static_cast<int>(out_.size()));
+        out_.clear();
+    }
+
+private:
+    void emitColumn()
+    {
+        if (count_ == 0)
+            return;
+        const long lastAt = count_ - 1;
+        out_.push_back(first_);
+        const bool minFirst = minAt_ < maxAt_;
+        const QPointF a = minFirst ? min_ : max_, b = minFirst ? max_ : min_;
+        const long aAt = minFirst ? minAt_ : maxAt_, bAt = minFirst ? maxAt_ : minAt_;
+        if (aAt != 0 && aAt != lastAt)
+            out_.push_back(a);
+        if (bAt != 0 && bAt != lastAt && bAt != aAt)
+            out_.push_back(b);
+        if (lastAt != 0)
+            out_.push_back(last_);
+        count_ = 0;
+    }
+
+    GraphSurface &surface_;
+    std::vector<QPointF> out_;
+    long column_ = 0;
+    long count_ = 0;
+    QPointF first_, last_, min_, max_;
+    long minAt_ = 0, maxAt_ = 0;
+};
+
+} // namespace
+
+clsGraph::clsGraph()
+{
+    elements_[ElemBackground].Color = bwRGB(0, 0, 0);
+}
+
+void clsGraph::growYAxes(int Axis)
+{
+    if (Axis > static_cast<int>(yBottom_.size())) {
+        yBottom_.resize(static_cast<std::size_t>(Axis), 0.0);
+        yHeight_.resize(static_cast<std::size_t>(Axis), 0.0);
+    }
+}
+
+double clsGraph::YBottom(int Axis) const
+{
+    return Axis >= 1 && Axis <= YAxisCount() ? yBottom_[static_cast<std::size_t>(Axis - 1)] : 0.0;
+}
+
+double clsGraph::YHeight(int Axis) const
+{
+    return Axis >= 1 && Axis <= YAxisCount() ? yHeight_[static_cast<std::size_t>(Axis - 1)] : 0.0;
+}
+
+void clsGraph::SetGraphRange(int Axis, double LeftorBottom, double WidthorHeight)
+{
+    if (Axis < 0)
+        return;
+    if (Axis == 0) {
+        xLeft_ = LeftorBottom;
+        xWidth_ = WidthorHeight;
+        return;
+    }
+    growYAxes(Axis);
+    yBottom_[static_cast<std::size_t>(Axis - 1)] = LeftorBottom;
+    yHeight_[static_cast<std::size_t>(Axis - 1)] = WidthorHeight;
+}
+
+void clsGraph::SetViewPort(float Left, float Top, float Width, float Height, bool CanUseCLScmd)
+{
+    vpLeft_ = Left;
+    vpTop_ = Top;
+    vpWidth_ = Width;
+    vpHeight_ = Height;
+    canClear_ = CanUseCLScmd;
+}
+
+void clsGraph::SetGraphType(const std::vector<std::int32_t> &GraphType)
+{
+    traceTypes_ = GraphType;
+}
+
+void clsGraph::SetSegmentDelimiter(bool AreSegmentsEnabled, double XdelimiterValue, double YdelimiterValue)
+{
+    segmentsEnabled_ = AreSegmentsEnabled;
+    xDelimiter_ = XdelimiterValue;
+    yDelimiter_ = YdelimiterValue;
+}
+
+void clsGraph::SetPaintObject(GraphSurface *PaintObject)
+{
+    surface_ = PaintObject;
+}
+
+int clsGraph::ConvertToViewPoint(double Xgraph, double Ygraph, double &Xpaint, double &Ypaint, int Yaxis,
+                                 bool ClampToViewPort) const
+{
+    Xpaint = 0;
+    Ypaint = 0;
+    int status = 0;
+    if (xWidth_ == 0) {
+        status = StatusZeroRange;
+    } else {
+        Xpaint = (Xgraph - xLeft_) / xWidth_ * vpWidth_ + vpLeft_;
+        const float right = vpLeft_ + vpWidth_;
+        if (Xpaint < vpLeft_) {
+            status += StatusLeft;
+            if (ClampToViewPort)
+                Xpaint = vpLeft_;
+        }
+        if (Xpaint > right) {
+            status += StatusRight;
+            if (ClampToViewPort)
+                Xpaint = right;
+        }
+    }
+    if (Yaxis <= 0 || Yaxis > YAxisCount())
+        return status + StatusBadAxis;
+    const double height = YHeight(Yaxis);
+    if (height == 0)
+        return status + StatusZeroRange;
+    Ypaint = (1.0 - (Ygraph - YBottom(Yaxis)) / height) * vpHeight_ + vpTop_;
+    const float bottom = vpTop_ + vpHeight_;
+    if (Ypaint < vpTop_) {
+        status += StatusAbove;
+        if (ClampToViewPort)
+            Ypaint = vpTop_;
+    }
+    if (Ypaint > bottom) {
+        status += StatusBelow;
+        if (ClampToViewPort)
+            Ypaint = bottom;
+    }
+    return status;
+}
+
+int clsGraph::ConvertToGraphPoint(double Xpaint, double Ypaint, double &Xgraph, double &Ygraph, int Yaxis,
+                                  bool ClampToViewPort) const
+{
+    Xgraph = 0;
+    Ygraph = 0;
+    int status = 0;
+    if (vpWidth_ == 0) {
+        status = StatusZeroRange;
+    } else {
+        Xgraph = (Xpaint - vpLeft_) / vpWidth_ * xWidth_ + xLeft_;
+        const double right = xLeft_ + xWidth_;
+        if (Xgraph < xLeft_) {
+            status += StatusLeft;
+            if (ClampToViewPort)
+                Xgraph = xLeft_;
+        }
+        if (Xgraph > right) {
+            status += StatusRight;
+            if (ClampToViewPort)
+                Xgraph = right;
+        }
+    }
+    if (Yaxis <= 0 || Yaxis > YAxisCount())
+        return status + StatusBadAxis;
+    if (vpHeight_ == 0)
+        return status + StatusZeroRange;
+    const double bottom = YBottom(Yaxis), top = bottom + YHeight(Yaxis);
+    Ygraph = (1.0 - (Ypaint - vpTop_) / vpHeight_) * YHeight(Yaxis) + bottom;
+    if (Ygraph > top) {
+        status += StatusAbove;
+        if (ClampToViewPort)
+            Ygraph = top;
+    }
+    if (Ygraph < bottom) {
+        status += StatusBelow;
+        if (ClampToViewPort)
+            Ygraph = bottom;
+    }
+    return status;
+}
+
+void clsGraph::SetColor(int GraphElement, BwColor Color, float DrawWidth, int DrawStyle, int DrawMode)
+{
+    if (GraphElement < 0 || GraphElement >= ElementCount)
+        return;
+    elements_[static_cast<std::size_t>(GraphElement)] = DrawElement{Color, DrawWidth, DrawStyle, DrawMode};
+}
+
+void clsGraph::SetAxisFormat(int Axis, bool IsVisible, bool IsLogScale, bool IsAutoScale, float PaintingOffset,
+                             int TextAlignMode, int TicksMode, int GridLineMode, float MajorTickLength,
+                             float MinorTickLength, float MajorDivision, float MinorDivision)
+{
+    if (Axis < 0)
+        return;
+    growYAxes(Axis);
+    if (Axis >= static_cast<int>(formats_.size()))
+        formats_.resize(static_cast<std::size_t>(Axis) + 1);
+    AxisFormat &f = formats_[static_cast<std::size_t>(Axis)];
+    f.IsVisible = IsVisible;
+    f.IsLogScale = IsLogScale;
+    f.IsAutoScale = IsAutoScale;
+    f.PaintingOffset = PaintingOffset;
+    f.TextAlignMode = TextAlignMode;
+    f.TicksMode = TicksMode;
+    f.GridLineMode = GridLineMode;
+    f.MajorTickLength = MajorTickLength;
+    f.MinorTickLength = MinorTickLength;
+    f.MajorDivision = MajorDivision;
+    f.MinorDivision = MinorDivision;
+}
+
+void clsGraph::SetAxisTextFormat(int Axis, int FormatMode, const QString &FormatStr, const QString &UnitSuffix)
+{
+    if (Axis < 0)
+        return;
+    growYAxes(Axis);
+    if (Axis >= static_cast<int>(formats_.size()))
+        formats_.resize(static_cast<std::size_t>(Axis) + 1);
+    AxisFormat &f = formats_[static_cast<std::size_t>(Axis)];
+    f.FormatMode = FormatMode;
+    f.FormatStr = FormatStr;
+    f.UnitSuffix = UnitSuffix;
+}
+
+const clsGraph::AxisFormat &clsGraph::formatOf(int Axis) const
+{
+    return Axis < static_cast<int>(formats_.size()) ? formats_[static_cast<std::size_t>(Axis)] : formats_[1];
+}
+
+QString clsGraph::labelText(int Axis, double value) const
+{
+    const AxisFormat &f = formatOf(Axis);
+    return GraphLabelText(value, f.FormatMode, f.FormatStr, f.UnitSuffix);
+}
+
+clsGraph::Range clsGraph::axisRange(int Axis, Columns data, long P) const
+{
+    if (!formatOf(Axis).IsAutoScale) {
+        if (Axis == 0)
+            return {xLeft_, xLeft_ + xWidth_};
+        return {YBottom(Axis), YBottom(Axis) + YHeight(Axis)};
+    }
+    if (Axis == 0) {
+        if (data.empty() || P < 0)
+            return {};
+        return {data[0][0], data[0][static_cast<std::size_t>(P)]};
+    }
+    if (Axis >= static_cast<int>(data.size()) || P < 0)
+        return {};
+    double lo = 1e30, hi = -1e30;
+    for (long i = 0; i <= P; ++i) {
+        const double v = data[static_cast<std::size_t>(Axis)][static_cast<std::size_t>(i)];
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+    }
+    return {lo == 1e30 ? 0.0 : lo, hi == -1e30 ? 0.0 : hi};
+}
+
+void clsGraph::divisions(int Axis, Range range, double &major, double &minor) const
+{
+    const AxisFormat &f = formatOf(Axis);
+    if (f.IsLogScale) {
+        major = 1;
+        minor = 0.1;
+        return;
+    }
+    if (f.MajorDivision > 0) {
+        major = f.MajorDivision;
+        minor = f.MinorDivision > 0 ? f.MinorDivision : major;
+        return;
+    }
+    double room = vpWidth_, labelSize = 0;
+    if (Axis == 0) {
+        labelSize = surface_->textWidth(labelText(Axis, range.hi));
+    } else {
+        room = vpHeight_;
+        labelSize = 1.25 * surface_->textHeight(labelText(Axis, range.lo));
+    }
+    double n = labelSize > 0 ? roundHalfEven(std::fabs(room / (3 * labelSize))) : 0;
+    if (!(n > 0))
+        n = 1;
+    double r = std::fabs(range.hi - range.lo) / n;
+    if (r == 0)
+        r = 1e-30;
+    const float lg = static_cast<float>(std::log10(r));
+    const float fl = std::floor(lg);
+    const float fr = lg - fl;
+    const double decade = std::pow(10.0, static_cast<double>(fl));
+    if (fr < 0.3f) {
+        major = decade;
+        minor = major / 10;
+    } else if (fr < 0.7f) {
+        major = 2 * decade;
+        minor = major / 2;
+    } else {
+        major = 5 * decade;
+        minor = major / 5;
+    }
+}
+
+void clsGraph::selectPen(int element)
+{
+    const DrawElement &e = elements_[static_cast<std::size_t>(element)];
+    surface_->setPen(e.Color, e.DrawWidth, e.DrawStyle);
+    if (surface_->kind() == GraphSurface::Picture)
+        surface_->setRasterMode(e.DrawMode);
+}
+
+void clsGraph::selectText(int element)
+{
+    const DrawElement &e = elements_[static_cast<std::size_t>(element)];
+    surface_->setTextColor(e.Color);
+    if (surface_->kind() == GraphSurface::PrinterDocument)
+        surface_->setPen(e.Color, e.DrawWidth, e.DrawStyle);
+}
+
+namespace {
+
+// Walks the ticks of one axis: calls tick(ratio, value, major) for the major
+// tick of every step and the minor ticks between, as long as they stay in range.
+template <typename Tick>
+void forEachTick(double lo, double hi, bool log, double major, double minor, Tick tick)
+{
+    const int J = log ? 8 : static_cast<int>(std::floor(major / minor)) - 1;
+    const double steps = (hi - lo) / major;
+    if (!(steps * (J + 1) < kMaxTicksPerAxis) || J < 0)
+        return;
+    for (double t = std::floor(lo / major) * major; t <= hi; t += major) {
+        for (int j = 0; j <= J; ++j) {
+            const double ratio = log ? (t + std::log10(j + 1.0) - lo) / (hi - lo) : (t + j * minor - lo) / (hi - lo);
+            const double value = log ? std::pow(10.0, t) : t + j * minor;
+            tick(ratio, value, j == 0);
+        }
+    }
+}
+
+} // namespace
+
+void clsGraph::paintXAxis(bool labels, Columns data, long P)
+{
+    const AxisFormat &f = formats_[0];
+    const float yAxis = vpTop_ + vpHeight_ + f.PaintingOffset;
+    const float right = vpLeft_ + vpWidth_;
+    if (f.IsVisible) {
+        selectPen(ElemXAxis);
+        surface_->drawLine({vpLeft_, yAxis}, {right, yAxis});
+    }
+    Range r = axisRange(0, data, P);
+    if (r.lo == r.hi)
+        return;
+    double major = 0, minor = 0;
+    divisions(0, r, major, minor);
+    if (f.IsLogScale) {
+        if (r.lo <= 0 || r.hi <= 0)
+            return;
+        r = {std::log10(r.lo), std::log10(r.hi)};
+    }
+    forEachTick(r.lo, r.hi, f.IsLogScale, major, minor, [&](double ratio, double value, bool isMajor) {
+        const float x = static_cast<float>(ratio * vpWidth_ + vpLeft_);
+        if (!(vpLeft_ <= x && x < right))
+            return;
+        if ((isMajor && f.GridLineMode != 0) || (!isMajor && f.GridLineMode == 2)) {
+            selectPen(isMajor ? ElemXMajorGrid : ElemXMinorGrid);
+            surface_->drawLine({x, vpTop_}, {x, vpTop_ + vpHeight_});
+        }
+        if ((isMajor && f.TicksMode != 0) || (!isMajor && f.TicksMode == 2)) {
+            const float len = isMajor ? f.MajorTickLength : f.MinorTickLength;
+            selectPen(ElemXAxis);
+            surface_->drawLine({x, yAxis - len / 2}, {x, yAxis + len / 2});
+        }
+        if (isMajor && labels && (f.TextAlignMode == 1 || f.TextAlignMode == 2)) {
+            const QString text = labelText(0, value);
+            const double w = surface_->textWidth(text);
+            const double top = f.TextAlignMode == 1 ? yAxis + f.MajorTickLength / 2
+                                                    : yAxis - f.MajorTickLength / 2 - surface_->textHeight(text);
+            selectText(ElemXLabels);
+            surface_->setCurrentPos({std::max<double>(x - w / 2, vpLeft_), top});
+            surface_->drawText(text);
+        }
+    });
+}
+
+void clsGraph::paintYAxis(int Axis, bool labels, Columns data, long P)
+{
+    const AxisFormat &f = formatOf(Axis);
+    if (!f.IsVisible)
+        return;
+    const bool first = Axis == 1;
+    const int lineElem = first ? ElemYAxis : ElemOtherYAxis;
+    const float xAxis = vpLeft_ + f.PaintingOffset;
+    const float bottom = vpTop_ + vpHeight_;
+    selectPen(lineElem);
+    surface_->drawLine({xAxis, vpTop_}, {xAxis, bottom});
+    Range r = axisRange(Axis, data, P);
+    if (r.lo == r.hi)
+        return;
+    double major = 0, minor = 0;
+    divisions(Axis, r, major, minor);
+    if (f.IsLogScale) {
+        if (r.lo <= 0 || r.hi <= 0)
+            return;
+        r = {std::log10(r.lo), std::log10(r.hi)};
+    }
+    const double zeroHeight = surface_->textHeight(QStringLiteral("0"));
+    forEachTick(r.lo, r.hi, f.IsLogScale, major, minor, [&](double ratio, double value, bool isMajor) {
+        const float y = static_cast<float>(vpTop_ + vpHeight_ - ratio * vpHeight_);
+        if (vpTop_ <= y && y < bottom
+            && ((isMajor && f.GridLineMode != 0) || (!isMajor && f.GridLineMode == 2))) {
+            selectPen(isMajor ? (first ? ElemYMajorGrid : ElemOtherYMajorGrid)
+                              : (first ? ElemYMinorGrid : ElemOtherYMinorGrid));
+            surface_->drawLine({vpLeft_, y}, {vpLeft_ + vpWidth_, y});
+        }
+        if (!(vpTop_ <= y && y <= bottom))
+            return;
+        if ((isMajor && f.TicksMode != 0) || (!isMajor && f.TicksMode == 2)) {
+            const float len = isMajor ? f.MajorTickLength : f.MinorTickLength;
+            selectPen(lineElem);
+            surface_->drawLine({xAxis - len / 2, y}, {xAxis + len / 2, y});
+        }
+        if (isMajor && labels && (f.TextAlignMode == 1 || f.TextAlignMode == 2)) {
+            const QString text = labelText(Axis, value);
+            const double left = f.TextAlignMode == 1 ? xAxis - surface_->textWidth(text) - f.MajorTickLength / 2
+                                                     : xAxis + f.MajorTickLength;
+            selectText(first ? ElemYLabels : ElemOtherYLabels);
+            surface_->setCurrentPos({left, y - zeroHeight / 2});
+            surface_->drawText(text);
+        }
+    });
+}
+
+void clsGraph::paintTrace(int trace, Columns data, long P, long start, long end)
+{
+    if (trace >= static_cast<int>(data.size()))
+        return;
+    const int type = traceTypes_[static_cast<std::size_t>(trace - 1)];
+    const int yAxis = trace <= YAxisCount() ? trace : 1;
+    const bool xLog = formats_[0].IsLogScale, yLog = formatOf(yAxis).IsLogScale;
+    Range xr = axisRange(0, data, P), yr = axisRange(yAxis, data, P);
+    if (xr.lo == xr.hi || yr.lo == yr.hi)
+        return;
+    if ((xLog && (xr.lo <= 0 || xr.hi <= 0)) || (yLog && (yr.lo <= 0 || yr.hi <= 0)))
+        return;
+    if (xLog)
+        xr = {std::log10(xr.lo), std::log10(xr.hi)};
+    if (yLog)
+        yr = {std::log10(yr.lo), std::log10(yr.hi)};
+
+    const double xMin = std::min(xr.lo, xr.hi), xMax = std::max(xr.lo, xr.hi);
+    const double yMin = std::min(yr.lo, yr.hi), yMax = std::max(yr.lo, yr.hi);
+    const double xScale = vpWidth_ / (xr.hi - xr.lo), yScale = vpHeight_ / (yr.hi - yr.lo);
+    const double bottom = static_cast<double>(vpTop_) + vpHeight_;
+    auto toPaint = [&](double x, double y) {
+        return QPointF(static_cast<float>((x - xr.lo) * xScale + vpLeft_),
+                       static_cast<float>(bottom - (y - yr.lo) * yScale));
+    };
+    const double *xs = data[0].data();
+    const double *ys = data[static_cast<std::size_t>(trace)].data();
+    auto xValue = [&](long i) {
+        const double v = xs[i];
+        return xLog ? (v > 0 ? std::log10(v) : -9999999999.0) : v;
+    };
+    auto yValue = [&](long i) {
+        const double v = ys[i];
+        return yLog ? (v > 0 ? std::log10(v) : -99999999999.0) : v;
+    };
+
+    const bool lines = type == TraceLines || type == TraceLinesAndDots;
+    const bool bars = type == TraceBars;
+    const bool dots = type == TraceLinesAndDots || type == TraceDots;
+    if (!lines && !bars && !dots)
+        return;
+    const int lineElem = trace == 1 ? ElemTrace1Lines : ElemOtherLines;
+    const int dotElem = trace == 1 ? ElemTrace1Points : ElemOtherPoints;
+    selectPen(lineElem);
+    const BwColor barColor = elements_[static_cast<std::size_t>(lineElem)].Color;
+
+    TracePolyline polyline(*surface_);
+    std::vector<QPointF> dotPoints;
+    bool penDown = false;
+    bool joined = false; // the segment to the previous point was drawn and ended there unclipped
+    double px = 0, py = 0;
+    for (long i = start; i <= end; ++i) {
+        const double x = xValue(i), y = yValue(i);
+        const bool isBreak = segmentsEnabled_ && xs[i] == xDelimiter_ && ys[i] == yDelimiter_;
+        const bool inside = x >= xMin && x <= xMax && y >= yMin && y <= yMax;
+        if (penDown && !isBreak && (lines || bars)) {
+            double x1 = px, y1 = py, x2 = x, y2 = y;
+            const bool startInside = x1 >= xMin && x1 <= xMax && y1 >= yMin && y1 <= yMax;
+            if ((startInside && inside)
+                || (clipSegment(y1, x1, y2, x2, yMin, yMax) && clipSegment(x1, y1, x2, y2, xMin, xMax))) {
+                const QPointF a = toPaint(x1, y1), b = toPaint(x2, y2);
+                if (bars) {
+                    surface_->fillRect(QRectF(a, b), barColor);
+                } else {
+                    if (!joined)
+                        polyline.start(a);
+                    polyline.add(b);
+                }
+                joined = inside;
+            } else {
+                joined = false;
+            }
+        } else {
+            joined = false;
+        }
+        if (inside && dots)
+            dotPoints.push_back(toPaint(x, y));
+        penDown = !isBreak;
+        px = x;
+        py = y;
+    }
+    polyline.flush();
+
+    if (!dotPoints.empty()) {
+        selectPen(dotElem);
+        if (surface_->kind() == GraphSurface::Picture) {
+            surface_->drawPoints(dotPoints.data(), static_cast<int>(dotPoints.size()));
+        } else {
+            const double radius = elements_[static_cast<std::size_t>(dotElem)].DrawWidth;
+            for (const QPointF &p : dotPoints)
+                surface_->drawCircle(p, radius);
+        }
+    }
+}
+
+void clsGraph::paintFrame()
+{
+    selectPen(ElemFrame);
+    surface_->drawRect(QRectF(vpLeft_, vpTop_, vpWidth_, vpHeight_));
+}
+
+void clsGraph::PaintGraph(Columns DataArray, bool OnlyDrawWaveform, long StartIndex, long NumberOfPoints)
+{
+    if (!surface_)
+        return;
+    // Columns of unequal length are read only as far as the shortest reaches.
+    long P = -1;
+    for (std::size_t c = 0; c < DataArray.size(); ++c) {
+        const long last = static_cast<long>(DataArray[c].size()) - 1;
+        P = c == 0 ? last : std::min(P, last);
+    }
+    dataColumns_ = static_cast<long>(DataArray.size()) - 1;
+    dataPoints_ = P;
+
+    if (!OnlyDrawWaveform) {
+        if (surface_->kind() == GraphSurface::Picture) {
+            if (canClear_) {
+                surface_->clear();
+            } else {
+                surface_->fillRect(QRectF(vpLeft_, vpTop_, vpWidth_, vpHeight_),
+                                   elements_[ElemBackground].Color);
+            }
+        }
+        paintXAxis(true, DataArray, P);
+        for (int k = 1; k < static_cast<int>(formats_.size()); ++k)
+            paintYAxis(k, true, DataArray, P);
+    }
+
+    // The first point drawn is never before the data; the last never beyond it.
+    const long start = std::max(0L, StartIndex);
+    long end = P;
+    if (NumberOfPoints >= 0 && start + NumberOfPoints - 1 <= P)
+        end = start + NumberOfPoints - 1;
+    if (start <= end) {
+        for (int k = 1; k <= static_cast<int>(traceTypes_.size()); ++k)
+            if (traceTypes_[static_cast<std::size_t>(k - 1)] != TraceNone)
+                paintTrace(k, DataArray, P, start, end);
+    }
+    paintFrame();
+}
+
+void clsGraph::PaintGraph(const bw::SignalArray &DataArray, bool OnlyDrawWaveform, long StartIndex,
+                          long NumberOfPoints)
+{
+    const std::span<const double> columns[2] = {DataArray.x, DataArray.y};
+    PaintGraph(Columns(columns), OnlyDrawWaveform, StartIndex, NumberOfPoints);
+}
+
+void clsGraph::PaintAxis(int Axis, bool DoNotPrintLabels)
+{
+    if (!surface_ || Axis < 0)
+        return;
+    if (Axis == 0)
+        paintXAxis(!DoNotPrintLabels, {}, -1);
+    else if (Axis < static_cast<int>(formats_.size()))
+        paintYAxis(Axis, !DoNotPrintLabels, {}, -1);
+    paintFrame();
+}
