@@ -1,0 +1,692 @@
+#include "cls_DSO.h"
+
+#include "ScopeSignal.h"
+#include "UiService.h"
+#include "cls_GeneralSettings.h"
+#include "lMisc.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr std::array<double, cls_DSO::NumHScaleSettings> kHSpans = {
+    0.001, 0.002, 0.005, 0.01, 0.02, 0.05, 0.1, 0.2, 0.5, 1, 2, 5};
+constexpr std::array<double, cls_DSO::NumVScaleSettings> kVSpans = {15, 10, 5, 2, 1, 0.5, 0.2, 0.1};
+constexpr double kSpanFactor = 1.2; // spans and windows travel to the unit 1.2 times wider
+constexpr int kTrigLineTicks = 5;
+
+int toInt(double v)
+{
+    return static_cast<int>(std::lrint(v)); // halves to the even neighbour
+}
+
+// log10 rounded to three decimals, as the unit texts choose their scale by it.
+double log10Rounded(double v)
+{
+    return std::round(std::log10(v) * 1000.0) / 1000.0;
+}
+
+} // namespace
+
+cls_DSO::cls_DSO()
+{
+    resetSignal(signal_);
+    resetSignal(fullSignal_);
+    UpdateCursorValues();
+}
+
+double cls_DSO::HSpanTable(int index)
+{
+    return index >= 0 && index < NumHScaleSettings ? kHSpans[static_cast<std::size_t>(index)] : 0.0;
+}
+
+double cls_DSO::VSpanTable(int index)
+{
+    return index >= 0 && index < NumVScaleSettings ? kVSpans[static_cast<std::size_t>(index)] : 0.0;
+}
+
+void cls_DSO::resetSignal(bw::SignalArray& signal)
+{
+    signal = bw::SignalArray(1);
+}
+
+bool cls_DSO::writeReadBack(const QString& hop, const QVariant& value, double& readBack)
+{
+    if (!connected()) {
+        readBack = value.toDouble();
+        return true;
+    }
+    bw::HopGroup group;
+    group.set(hop, value).get(hop);
+    if (!group.send(comm_, lastError_))
+        return false;
+    readBack = group.number(1);
+    return true;
+}
+
+// ---- trigger and run state ---------------------------------------------------------
+
+void cls_DSO::SetTrigSource(int source)
+{
+    double v = 0;
+    if (!writeReadBack(QStringLiteral("DSO.TriggerSource"), source, v))
+        return;
+    trigSource_ = toInt(v);
+    if (view_)
+        view_->TrigSource(trigSource_);
+}
+
+void cls_DSO::SetTrigSlope(int slope)
+{
+    double v = 0;
+    if (!writeReadBack(QStringLiteral("DSO.TriggerSlope"), slope, v))
+        return;
+    trigSlope_ = toInt(v);
+    if (view_)
+        view_->TrigSlope(trigSlope_);
+}
+
+void cls_DSO::SetTrigMode(int mode)
+{
+    double v = 0;
+    if (!writeReadBack(QStringLiteral("DSO.TriggerMode"), mode, v))
+        return;
+    trigMode_ = toInt(v);
+    if (trigMode_ != 2)
+        SetIsZoomWindowOn(false); // the zoom view exists in Single mode only
+    if (view_)
+        view_->TrigMode(trigMode_);
+}
+
+void cls_DSO::SetTrigLevel(double volts)
+{
+    double v = 0;
+    if (!writeReadBack(QStringLiteral("DSO.TriggerLevel"), volts, v))
+        return;
+    trigLevel_ = v;
+    trigLineCountdown_ = kTrigLineTicks;
+    if (view_) {
+        view_->TrigLevel(trigLevel_);
+        view_->ShowTrigLine(true);
+    }
+}
+
+void cls_DSO::SetTrigPosition(double fraction)
+{
+    fraction = std::clamp(fraction, 0.0, 1.0);
+    double v = 0;
+    if (!writeReadBack(QStringLiteral("DSO.TriggerPosition"), fraction, v))
+        return;
+    trigPosition_ = v;
+    if (view_)
+        view_->PositionScreenControls();
+}
+
+void cls_DSO::SetRunStop(bool run)
+{
+    if (connected()) {
+        bw::HopGroup group;
+        group.set(QStringLiteral("DSO.RunStop"), run ? 1 : 0).get(QStringLiteral("DSO.RunStop"));
+        if (!group.send(comm_, lastError_))
+            return;
+        const bool running = group.number(1) != 0;
+        if (running && !runStop_)
+            ClearScopeTrace(); // a fresh start discards the old trace
+        runStop_ = running;
+    } else if (run) {
+        bw::ui::message(QStringLiteral("You must connect to an NK-4630 before the scope can be started!"),
+                        bw::ui::Buttons::Ok, QStringLiteral("Run Requires a Device Connection"));
+    } else {
+        runStop_ = false;
+    }
+    if (view_)
+        view_->RunStop(runStop_);
+}
+
+// ---- spans and positions -------------------------------------------------------------
+
+double cls_DSO::HorizontalSpan() const
+{
+    return zoomOn_ ? HSpanTable(validH(zoomHIndex_)) : mainHSpan_;
+}
+
+void cls_DSO::SetHorizontalSpan(double seconds)
+{
+    if (connected()) {
+        double v = 0;
+        if (!writeReadBack(QStringLiteral("DSO.HSpan"), kSpanFactor * seconds, v))
+            return;
+        mainHSpan_ = v / kSpanFactor;
+    } else {
+        mainHSpan_ = seconds;
+    }
+}
+
+double cls_DSO::VerticalSpan()
+{
+    int& index = zoomOn_ ? zoomVIndex_ : mainVIndex_;
+    if (index < 0 || index >= NumVScaleSettings)
+        index = 0;
+    return VSpanTable(index);
+}
+
+void cls_DSO::SetVerticalSpan(double volts)
+{
+    int best = 0;
+    for (int i = 1; i < NumVScaleSettings; ++i)
+        if (std::abs(VSpanTable(i) - volts) < std::abs(VSpanTable(best) - volts))
+            best = i;
+    SetVSpanIndex(best);
+}
+
+void cls_DSO::SetClosestHSpan(double seconds)
+{
+    int best = 0;
+    for (int i = 1; i < NumHScaleSettings; ++i)
+        if (std::abs(HSpanTable(i) - seconds) < std::abs(HSpanTable(best) - seconds))
+            best = i;
+    SetHSpanIndex(best);
+}
+
+void cls_DSO::SetHSpanIndex(int index)
+{
+    if (index < 0 || index >= NumHScaleSettings)
+        return;
+    if (zoomOn_) {
+        // keep the centre of the view in place
+        const double s0 = HorizontalSpan();
+        const double x0 = XPos();
+        zoomHIndex_ = index;
+        SetXPos(x0 + s0 / 2 - HSpanTable(index) / 2);
+    } else {
+        SetHorizontalSpan(HSpanTable(index));
+        mainXPos_ = -HorizontalSpan() * trigPosition_; // the trigger instant keeps its place
+        mainHIndex_ = index;
+    }
+    if (view_)
+        view_->HSpanIndex(index);
+}
+
+void cls_DSO::SetVSpanIndex(int index)
+{
+    if (index < 0 || index >= NumVScaleSettings)
+        return;
+    (zoomOn_ ? zoomVIndex_ : mainVIndex_) = index;
+    if (view_)
+        view_->VSpanIndex(index);
+}
+
+void cls_DSO::SetXPos(double seconds)
+{
+    if (zoomOn_) {
+        zoomStart_ = seconds;
+        return;
+    }
+    mainXPos_ = seconds;
+    const double span = HorizontalSpan();
+    if (span != 0)
+        SetTrigPosition(std::clamp(-seconds / span, 0.0, 1.0));
+}
+
+void cls_DSO::SetYPos(double volts)
+{
+    (zoomOn_ ? zoomYPos_ : mainYPos_) = volts;
+}
+
+// ---- zoom window ---------------------------------------------------------------------
+
+void cls_DSO::SetIsZoomWindowOn(bool on)
+{
+    zoomOn_ = on;
+    RequestNewWindowData();
+    if (!on) {
+        signal_ = fullSignal_;
+        signalSRate_ = fullSignalSRate_;
+    }
+    if (view_)
+        view_->IsZoomWindowOn(on);
+}
+
+void cls_DSO::ZoomIn(double startTime, double stopTime, double startVolt, double stopVolt)
+{
+    const double w = std::abs(stopTime - startTime);
+    int h = NumHScaleSettings - 1;
+    for (int i = 0; i < NumHScaleSettings; ++i)
+        if (HSpanTable(i) > w) {
+            h = i;
+            break;
+        }
+    const double v = std::abs(stopVolt - startVolt);
+    int vIndex = VSpanIndex();
+    for (int i = NumVScaleSettings - 1; i >= 0; --i)
+        if (VSpanTable(i) > v) {
+            vIndex = i;
+            break;
+        }
+    const double x = std::min(startTime, stopTime) - (HSpanTable(h) - w) / 2;
+    SetHSpanIndex(h);
+    SetXPos(x);
+    SetVSpanIndex(vIndex);
+    SetYPos((startVolt + stopVolt) / 2);
+    SetWindowStartAndWidth(XPos(), HorizontalSpan());
+    if (view_)
+        view_->UpdateScaleDisplay();
+}
+
+void cls_DSO::ZoomOut(double time, double voltage)
+{
+    int h = NumHScaleSettings - 1;
+    for (int i = 0; i < NumHScaleSettings; ++i)
+        if (HSpanTable(i) > 1.0001 * HorizontalSpan()) {
+            h = i;
+            break;
+        }
+    if (VSpanIndex() > 0)
+        SetVSpanIndex(VSpanIndex() - 1);
+    SetHSpanIndex(h);
+    SetXPos(time - HorizontalSpan() / 2);
+    SetYPos(voltage);
+    SetWindowStartAndWidth(XPos(), HorizontalSpan());
+    if (view_)
+        view_->UpdateScaleDisplay();
+}
+
+// ---- acquisition ---------------------------------------------------------------------
+
+double cls_DSO::TriggerTime() const
+{
+    return capturedTrigTimeSet_ ? capturedTrigTime_ : trigPosition_ * HorizontalSpan();
+}
+
+int cls_DSO::NumPacketPoints()
+{
+    bw::HopGroup group;
+    group.get(QStringLiteral("DSO.NumPts"));
+    return group.send(comm_, lastError_) ? toInt(group.number(0)) : 0;
+}
+
+void cls_DSO::SetNumPacketPoints(int points)
+{
+    bw::HopGroup group;
+    group.set(QStringLiteral("DSO.NumPts"), points);
+    group.send(comm_, lastError_);
+}
+
+void cls_DSO::SetWindowStartAndWidth(double start, double width)
+{
+    bw::HopGroup group;
+    group.set(QStringLiteral("DSO.WindowStart"), start + TriggerTime())
+        .set(QStringLiteral("DSO.WindowWidth"), kSpanFactor * width);
+    group.send(comm_, lastError_); // the unit answers with a window-data packet
+}
+
+void cls_DSO::RequestNewWindowData()
+{
+    if (!runStop_)
+        SetWindowStartAndWidth(XPos(), HorizontalSpan());
+}
+
+void cls_DSO::ReadCaptureWindow()
+{
+    bw::HopGroup group;
+    group.get(QStringLiteral("DSO.WindowStart"))
+        .get(QStringLiteral("DSO.WindowWidth"))
+        .get(QStringLiteral("DSO.CaptureWidth"))
+        .get(QStringLiteral("DSO.TriggerTime"));
+    if (group.send(comm_, lastError_)) {
+        capWindowStart_ = group.number(0);
+        capWindowWidth_ = group.number(1);
+        captureWidth_ = group.number(2);
+    }
+    if (capWindowStart_ < 0)
+        capWindowStart_ = 0;
+}
+
+void cls_DSO::UpdateScopeSamples(const std::vector<double>& samples, int decrate, bool isNewCapture,
+                                 std::int32_t trigIdx, std::uint8_t seqNum)
+{
+    const auto n = static_cast<std::int64_t>(samples.size());
+    bytesXFered_ += 4 * n;
+    lastPacketSize_ = static_cast<std::int32_t>(4 * n);
+    ++packetsRX_;
+    lastSeqNum_ = seqNum;
+
+    double t = trigIdx / kBaseRate;
+    if (decrate == 1 && trigIdx > 0 && trigIdx <= n - 1) {
+        const double a = samples[static_cast<std::size_t>(trigIdx - 1)];
+        const double b = samples[static_cast<std::size_t>(trigIdx)];
+        if ((b - trigLevel_) * (a - trigLevel_) <= 0 && a != b) {
+            const double f = (trigLevel_ - a) / (b - a);
+            t -= (1 - f) / kBaseRate;
+        }
+    }
+
+    ReadCaptureWindow();
+
+    // A rate of 0 gives no time base, and fewer than three full-rate samples
+    // cannot be interpolated: such records carry nothing to show.
+    if (decrate <= 0 || (decrate == 1 && n < 3))
+        return;
+
+    double rate = kBaseRate / decrate;
+    const std::vector<double>* volts = &samples;
+    std::vector<double> interpolated;
+    if (decrate == 1) {
+        if (!bw::scope::ConvertWAVSampleRate(samples, 1, 4, interpolated, lastError_)) {
+            bw::ui::message(lastError_);
+            return;
+        }
+        volts = &interpolated;
+        rate = 4 * kBaseRate;
+    }
+
+    const std::size_t m = volts->size();
+    const double t0 = isNewCapture ? t : TriggerTime();
+    bw::SignalArray built(m);
+    for (std::size_t i = 0; i < m; ++i) {
+        built.x[i] = capWindowStart_ - t0 + static_cast<double>(i) / rate;
+        built.y[i] = (*volts)[i];
+    }
+
+    signal_ = built;
+    signalSRate_ = rate;
+    if (isNewCapture) {
+        fullSignal_ = std::move(built);
+        const auto [lo, hi] = std::minmax_element(volts->begin(), volts->end());
+        fullSignalMin_ = *lo;
+        fullSignalMax_ = *hi;
+        capturedTrigTime_ = t;
+        capturedTrigTimeSet_ = true;
+        fullSignalSRate_ = rate;
+        if (zoomOn_)
+            SetWindowStartAndWidth(XPos(), HorizontalSpan());
+    }
+
+    if (view_)
+        view_->NewTraceSignal();
+    tickCounter_ = 0;
+    UpdateCursorValues();
+}
+
+void cls_DSO::SendClear()
+{
+    bw::HopGroup group;
+    group.set(QStringLiteral("DSO.Clear"), 1.0);
+    group.send(comm_, lastError_);
+}
+
+void cls_DSO::ClearScopeTrace()
+{
+    capturedTrigTimeSet_ = false;
+    resetSignal(signal_);
+    resetSignal(fullSignal_);
+    SendClear();
+    UpdateCursorValues();
+    if (view_)
+        view_->ClearScopeTrace();
+}
+
+// ---- periodic work and upload ----------------------------------------------------------
+
+void cls_DSO::UpdateTick()
+{
+    if (connected()) {
+        bw::HopGroup group;
+        group.get(QStringLiteral("DSO.RunStop")).get(QStringLiteral("DSO.PreTrig")).get(QStringLiteral("DSO.State"));
+        if (!group.send(comm_, lastError_))
+            return;
+        runStop_ = group.number(0) != 0;
+        preCapTime_ = group.number(1);
+        int state = toInt(group.number(2));
+        // Shortly after a packet the unit is shown triggered, unless it says stopped.
+        if (state == 0)
+            tickCounter_ = 10;
+        if (tickCounter_ < 5 && state != 0)
+            state = 3;
+        state_ = state;
+        if (view_) {
+            view_->TriggerState(state_);
+            view_->RunStop(runStop_);
+        }
+    }
+    if (trigLineCountdown_ < 0) {
+        trigLineCountdown_ = 0;
+    } else if (--trigLineCountdown_ <= 0 && view_) {
+        view_->ShowTrigLine(false);
+    }
+    ++tickCounter_;
+}
+
+void cls_DSO::UpdateKelmWithSettings(bool clearTrace)
+{
+    if (clearTrace)
+        ClearScopeTrace();
+    const bool zoomWasOn = zoomOn_;
+    const double position = trigPosition_;
+
+    // the zoom set first
+    SetIsZoomWindowOn(true);
+    const double zoomStart = XPos();
+    SetHorizontalSpan(HSpanTable(validH(zoomHIndex_)));
+    SetVSpanIndex(zoomVIndex_);
+    SetXPos(zoomStart);
+    SetIsZoomWindowOn(false);
+
+    // then the trigger and the main set
+    const double mainX = XPos();
+    SetTrigPosition(trigPosition_);
+    SetTrigLevel(trigLevel_);
+    SetTrigMode(trigMode_);
+    SetTrigSlope(trigSlope_);
+    SetTrigSource(trigSource_);
+    SetRunStop(false);
+    SetYPos(YPos());
+    SetCursorMode(cursorMode_);
+    SetMeasurementsOn(measurementsOn_);
+    SetHSpanIndex(mainHIndex_);
+    SetVSpanIndex(mainVIndex_);
+    mainHIndex_ = validH(mainHIndex_);
+    SetHorizontalSpan(HSpanTable(mainHIndex_));
+    SetXPos(mainX);
+    SetVisible((settings_ && settings_->AlwaysLaunchDSO()) || windowLoaded_);
+    SetIsZoomWindowOn(zoomWasOn);
+    SetTrigPosition(position);
+    if (view_) {
+        view_->XPos(XPos());
+        view_->UpdateCursors();
+    }
+}
+
+// ---- window ------------------------------------------------------------------------------
+
+void cls_DSO::SetVisible(bool show)
+{
+    if (!view_)
+        return;
+    view_->Visible(show);
+    windowLoaded_ = show;
+}
+
+void cls_DSO::GetWindowPosition(int& left, int& top, int& width, int& height) const
+{
+    left = windowLeft_;
+    top = windowTop_;
+    width = windowWidth_;
+    height = windowHeight_;
+}
+
+void cls_DSO::SetWindowPosition(int left, int top, int width, int height)
+{
+    windowLeft_ = left;
+    windowTop_ = top;
+    windowWidth_ = width;
+    windowHeight_ = height;
+}
+
+// ---- measurements and cursors ---------------------------------------------------------------
+
+void cls_DSO::SetMeasurementsOn(bool on)
+{
+    measurementsOn_ = on;
+    if (on && signal_.size() > 1)
+        ComputeMeasurements(signal_.y, signalSRate_);
+    if (view_)
+        view_->MeasurementsOn(on);
+}
+
+void cls_DSO::ComputeMeasurements(const std::vector<double>& volts, double sampleRate)
+{
+    if (!measurementsOn_)
+        return;
+    if (sampleRate >= kBaseRate) {
+        static constexpr std::array<int, 4> kinds = {bw::scope::Frequency, bw::scope::PeakToPeak,
+                                                     bw::scope::Rms, bw::scope::CycleRms};
+        const double last = static_cast<double>(volts.size()) - 1;
+        for (std::size_t i = 0; i < kinds.size(); ++i) {
+            double result = 0;
+            measurements_[i].valid = bw::scope::MeasureSignal(kinds[i], volts, sampleRate, 0, last, result);
+            if (measurements_[i].valid)
+                measurements_[i].value = result;
+        }
+    } else {
+        for (auto& m : measurements_)
+            m.valid = false; // only undecimated captures are measured
+    }
+    if (view_)
+        view_->UpdateMeasurements();
+}
+
+bool cls_DSO::MeasurementValid(int index) const
+{
+    return index >= 0 && index < 4 && measurements_[static_cast<std::size_t>(index)].valid;
+}
+
+double cls_DSO::MeasurementValue(int index) const
+{
+    return index >= 0 && index < 4 ? measurements_[static_cast<std::size_t>(index)].value : 0.0;
+}
+
+QString cls_DSO::FrequencyText(double hz)
+{
+    if (log10Rounded(hz) < 3)
+        return lMisc_FormatInvariant(hz, QStringLiteral("0")) + QStringLiteral(" Hz");
+    return lMisc_FormatInvariant(hz / 1000, QStringLiteral("0.000")) + QStringLiteral(" kHz");
+}
+
+QString cls_DSO::TimeText(double seconds)
+{
+    if (seconds == 0)
+        return QStringLiteral("0 sec");
+    const double l = log10Rounded(std::abs(seconds));
+    if (l >= 0)
+        return lMisc_FormatInvariant(seconds, QStringLiteral("0.0")) + QStringLiteral(" sec");
+    if (l >= -3)
+        return lMisc_FormatInvariant(seconds * 1000, QStringLiteral("0.0")) + QStringLiteral(" msec");
+    return lMisc_FormatInvariant(seconds * 1000000, QStringLiteral("0.0")) + QStringLiteral(" usec");
+}
+
+QString cls_DSO::GetMeasurementText(int index) const
+{
+    const bool valid = MeasurementValid(index);
+    const double v = MeasurementValue(index);
+    switch (index) {
+    case 0:
+        return QStringLiteral("Freq: ") + (valid && v > 0 ? FrequencyText(v) : QStringLiteral(" -- "));
+    case 1:
+        return valid ? QStringLiteral("Pk-Pk: ") + lMisc_FormatInvariant(v, QStringLiteral("0.00")) + QStringLiteral(" V")
+                     : QStringLiteral("Pk-Pk: -- ");
+    case 2:
+        return valid ? QStringLiteral("RMS: ") + lMisc_FormatInvariant(v, QStringLiteral("0.000")) + QStringLiteral(" Vrms")
+                     : QStringLiteral("RMS: -- ");
+    case 3:
+        return valid ? QStringLiteral("CycRMS: ") + lMisc_FormatInvariant(v, QStringLiteral("0.000")) + QStringLiteral(" Vrms")
+                     : QStringLiteral("CycRMS: -- ");
+    default:
+        return {};
+    }
+}
+
+void cls_DSO::SetCursorMode(int mode)
+{
+    cursorMode_ = mode;
+    if (view_)
+        view_->CursorMode(mode);
+    UpdateCursorValues();
+}
+
+double cls_DSO::CursorTime(int index) const
+{
+    return index == 0 || index == 1 ? cursorTime_[static_cast<std::size_t>(index)] : 0.0;
+}
+
+void cls_DSO::SetCursorTime(int index, double seconds)
+{
+    if (index == 0 || index == 1)
+        cursorTime_[static_cast<std::size_t>(index)] = seconds;
+    UpdateCursorValues();
+}
+
+double cls_DSO::CursorVoltage(int index) const
+{
+    if (index != 0 && index != 1)
+        return 0;
+    const auto i = static_cast<std::size_t>(index);
+    return cursorMode_ == 1 ? cursorTraceVolts_[i] : cursorLevel_[i];
+}
+
+void cls_DSO::SetCursorVoltage(int index, double volts)
+{
+    if (index == 0 || index == 1)
+        cursorLevel_[static_cast<std::size_t>(index)] = volts;
+}
+
+bool cls_DSO::CursorValid(int index) const
+{
+    return (index == 0 || index == 1) && cursorValid_[static_cast<std::size_t>(index)];
+}
+
+void cls_DSO::UpdateCursorValues()
+{
+    const std::vector<double>& volts = signal_.y;
+    const double t0 = signal_.x.front();
+    const double rate = signalSRate_;
+    const auto n = static_cast<double>(volts.size());
+    for (std::size_t c = 0; c < 2; ++c) {
+        const double p = (cursorTime_[c] - t0) * rate;
+        cursorValid_[c] = p >= 0 && p < n - 1;
+        if (cursorValid_[c])
+            cursorTraceVolts_[c] = bw::scope::InterpolateSample(volts, p, 5);
+    }
+    if (view_)
+        view_->UpdateCursors();
+    ComputeMeasurements(volts, rate);
+}
+
+cls_DSO::CursorTexts cls_DSO::GetCursorTexts() const
+{
+    const auto volts = [](double v) { return lMisc_FormatInvariant(v, QStringLiteral("0.00")); };
+    CursorTexts t;
+    if (cursorMode_ == 2) {
+        t.first = QStringLiteral("A: ") + volts(cursorLevel_[0]) + QStringLiteral(" V");
+        t.second = QStringLiteral("B: ") + volts(cursorLevel_[1]) + QStringLiteral(" V");
+        t.difference = QStringLiteral("V = ") + volts(std::abs(cursorLevel_[0] - cursorLevel_[1])) + QStringLiteral(" V");
+    } else if (cursorMode_ == 1) {
+        t.first = (cursorValid_[0] ? QStringLiteral("A: ") + volts(cursorTraceVolts_[0]) + QStringLiteral(" V ")
+                                   : QStringLiteral("A: -- V"))
+                  + QStringLiteral(" @ ") + TimeText(cursorTime_[0]);
+        t.second = (cursorValid_[1] ? QStringLiteral("B: ") + volts(cursorTraceVolts_[1]) + QStringLiteral(" V")
+                                    : QStringLiteral("B: -- V"))
+                   + QStringLiteral(" @ ") + TimeText(cursorTime_[1]);
+        t.difference = cursorValid_[0] && cursorValid_[1]
+                           ? QStringLiteral("V = ") + volts(std::abs(cursorTraceVolts_[0] - cursorTraceVolts_[1]))
+                                 + QStringLiteral(" V")
+                           : QStringLiteral("V = -- V");
+        const double dt = std::abs(cursorTime_[1] - cursorTime_[0]);
+        t.difference2 = QStringLiteral("T = ") + TimeText(dt);
+        if (dt > 0)
+            t.difference2 += QStringLiteral(" - (") + FrequencyText(1 / dt) + QStringLiteral(")");
+        t.showDelta2 = true;
+    }
+    return t;
+}

@@ -1,0 +1,233 @@
+#pragma once
+// The digital oscilloscope's model: every scope setting, mirrored on the unit as
+// DSO.* HOPs, the two span tables, the received signal buffers with their zoom
+// view, the cursors and the automatic measurements, and persistence in the
+// DSO_SETTINGS and DSO_DATA sections.
+//
+// Works without a window (notifications are skipped) and without a unit (setters
+// store the requested value; only starting the scope is refused).
+
+#include "ScopeView.h"
+#include "SignalArray.h"
+#include "UnitLink.h"
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+class fil_CfgFile;
+class cls_GeneralSettings;
+
+class cls_DSO {
+public:
+    static constexpr double kBaseRate = 78125.0;          // unit samples per second
+    static constexpr double kVoltsPerCount = 0.00018990263601922;
+    static constexpr int NumHScaleSettings = 12;
+    static constexpr int NumVScaleSettings = 8;
+
+    cls_DSO();
+
+    // ---- links ----
+    void LinkCommObject(bw::UnitLink* comm) { comm_ = comm; }
+    void UnlinkCommObject() { comm_ = nullptr; }
+    void LinkForm(bw::ScopeView* view) { view_ = view; }
+    void UnlinkForm() { view_ = nullptr; }
+    // The general settings, read for AlwaysLaunchDSO when the settings are pushed.
+    void LinkSettings(const cls_GeneralSettings* settings) { settings_ = settings; }
+
+    // ---- trigger and run state (unit-backed) ----
+    int TrigSource() const { return trigSource_; }
+    void SetTrigSource(int source);
+    int TrigSlope() const { return trigSlope_; }
+    void SetTrigSlope(int slope);
+    int TrigMode() const { return trigMode_; }
+    void SetTrigMode(int mode);
+    double TrigLevel() const { return trigLevel_; }
+    void SetTrigLevel(double volts);
+    double TrigPosition() const { return trigPosition_; }
+    void SetTrigPosition(double fraction);
+    bool RunStop() const { return runStop_; }
+    void SetRunStop(bool run);
+    double PreCapTime() const { return preCapTime_; }
+    int State() const { return state_; }
+
+    // ---- spans and positions of the active view (zoom set while zoomed) ----
+    double HorizontalSpan() const;
+    void SetHorizontalSpan(double seconds); // always the main span
+    double VerticalSpan();
+    void SetVerticalSpan(double volts);
+    int HSpanIndex() const { return zoomOn_ ? zoomHIndex_ : mainHIndex_; }
+    void SetHSpanIndex(int index);
+    int VSpanIndex() const { return zoomOn_ ? zoomVIndex_ : mainVIndex_; }
+    void SetVSpanIndex(int index);
+    int BGHSpanIndex() const { return mainHIndex_; }
+    void SetClosestHSpan(double seconds);
+    double XPos() const { return zoomOn_ ? zoomStart_ : mainXPos_; }
+    void SetXPos(double seconds);
+    double YPos() const { return zoomOn_ ? zoomYPos_ : mainYPos_; }
+    void SetYPos(double volts);
+
+    static double HSpanTable(int index);
+    static double VSpanTable(int index);
+    int NumHDivisions() const { return numHDivisions_; }
+    int NumVDivisions() const { return numVDivisions_; }
+    double DisplayHGridWidth() const { return HorizontalSpan() / numHDivisions_; }
+    double DisplayVGridWidth() { return VerticalSpan() / numVDivisions_; }
+
+    // ---- zoom window ----
+    bool IsZoomWindowOn() const { return zoomOn_; }
+    void SetIsZoomWindowOn(bool on);
+    double ZoomWindowStart() const { return zoomStart_; }
+    double ZoomWindowWidth() const { return HSpanTable(validH(zoomHIndex_)); }
+    double ZoomWindowYPos() const { return zoomYPos_; }
+    static constexpr double ZoomWindowPercentHeight() { return 0.2; }
+    void ZoomIn(double startTime, double stopTime, double startVolt, double stopVolt);
+    void ZoomOut(double time, double voltage);
+
+    // ---- acquisition ----
+    double TriggerTime() const;
+    bool ShowTrigLine() const { return trigLineCountdown_ > 0; }
+    bool ShowTriggerLevelLine() const { return trigLineCountdown_ > 0; }
+    int NumPacketPoints();
+    void SetNumPacketPoints(int points);
+    void UpdateScopeSamples(const std::vector<double>& samples, int decrate, bool isNewCapture,
+                            std::int32_t trigIdx, std::uint8_t seqNum);
+    void RequestNewWindowData();
+    void SetWindowStartAndWidth(double start, double width);
+    void ClearScopeTrace();
+
+    bw::SignalArray ASignal() const { return signal_; }
+    bw::SignalArray Full_Signal() const { return fullSignal_; }
+    double SignalSRate() const { return signalSRate_; }
+    double FullSignalSRate() const { return fullSignalSRate_; }
+    double FullSignalMax() const { return fullSignalMax_; }
+    double FullSignalMin() const { return fullSignalMin_; }
+    double FullSignalStart() const { return fullSignal_.x.front(); }
+    double FullSignalEnd() const { return fullSignal_.x.back(); }
+    double Signal_MaxTime() const { return signal_.x.back(); }
+    double CaptureWindowStart() const { return capWindowStart_; }
+
+    std::int64_t BytesXFered() const { return bytesXFered_; }
+    std::int32_t PacketsRX() const { return packetsRX_; }
+    std::int32_t LastSeqNum() const { return lastSeqNum_; }
+    std::int32_t LastPacketSize() const { return lastPacketSize_; }
+
+    // ---- periodic work and upload ----
+    void UpdateTick();
+    void UpdateKelmWithSettings(bool clearTrace);
+
+    // ---- window ----
+    bool Visible() const { return view_ ? windowLoaded_ : false; }
+    void SetVisible(bool show);
+    void GetWindowPosition(int& left, int& top, int& width, int& height) const;
+    void SetWindowPosition(int left, int top, int width, int height);
+
+    // ---- measurements and cursors ----
+    bool MeasurementsOn() const { return measurementsOn_; }
+    void SetMeasurementsOn(bool on);
+    QString GetMeasurementText(int index) const;
+    bool MeasurementValid(int index) const;
+    double MeasurementValue(int index) const;
+    int CursorMode() const { return cursorMode_; }
+    void SetCursorMode(int mode);
+    double CursorTime(int index) const;
+    void SetCursorTime(int index, double seconds);
+    double CursorVoltage(int index) const;
+    void SetCursorVoltage(int index, double volts);
+    bool CursorValid(int index) const;
+
+    // The cursor read-out lines the window shows (see CursorText).
+    struct CursorTexts {
+        QString first;       // "A: ..."
+        QString second;      // "B: ..."
+        QString difference;  // "V = ..."
+        QString difference2; // "T = ..." (empty for level cursors)
+        bool showDelta2 = false;
+    };
+    CursorTexts GetCursorTexts() const;
+    static QString TimeText(double seconds);
+    static QString FrequencyText(double hz);
+
+    // ---- persistence ----
+    void SaveSettings(fil_CfgFile* file, const QString& section) const;
+    void InitSettings(fil_CfgFile* file, const QString& section);
+    void SaveSignalData(fil_CfgFile* file, const QString& section) const;
+    void LoadSignalData(fil_CfgFile* file, const QString& section);
+
+    QString LastError() const { return lastError_; }
+
+private:
+    struct Measurement {
+        double value = 0;
+        bool valid = false;
+    };
+
+    bool connected() const { return bw::isConnected(comm_); }
+    static int validH(int index) { return index >= 0 && index < NumHScaleSettings ? index : 0; }
+    // Writes hop and reads it back in one group. Offline: true with readBack = value.
+    // A failed group: false (the caller changes nothing).
+    bool writeReadBack(const QString& hop, const QVariant& value, double& readBack);
+    void SendClear();
+    void ReadCaptureWindow();
+    void UpdateCursorValues();
+    void ComputeMeasurements(const std::vector<double>& volts, double sampleRate);
+    static void resetSignal(bw::SignalArray& signal);
+
+    bw::UnitLink* comm_ = nullptr;
+    bw::ScopeView* view_ = nullptr;
+    const cls_GeneralSettings* settings_ = nullptr;
+
+    int trigSource_ = 0;
+    double trigLevel_ = 0;
+    int trigSlope_ = 1;
+    int trigMode_ = 1;
+    double trigPosition_ = 0;
+    bool runStop_ = false;
+    double preCapTime_ = 0;
+    int state_ = 0;
+
+    double mainHSpan_ = 0;
+    int mainHIndex_ = 0;
+    int mainVIndex_ = 0;
+    double mainXPos_ = 0;
+    double mainYPos_ = 0;
+    bool zoomOn_ = false;
+    double zoomStart_ = 0;
+    int zoomHIndex_ = 0;
+    int zoomVIndex_ = 0;
+    double zoomYPos_ = 0;
+    int numHDivisions_ = 10;
+    int numVDivisions_ = 10;
+
+    int windowLeft_ = 0, windowTop_ = 0, windowWidth_ = 15000, windowHeight_ = 5000;
+    bool windowLoaded_ = true;
+    int trigLineCountdown_ = 0;
+    QString lastError_;
+
+    // acquisition
+    bw::SignalArray signal_;
+    bw::SignalArray fullSignal_;
+    double signalSRate_ = 0;
+    double fullSignalSRate_ = 0;
+    double fullSignalMax_ = 0;
+    double fullSignalMin_ = 0;
+    double capWindowStart_ = 0, capWindowWidth_ = 0, captureWidth_ = 0;
+    double capturedTrigTime_ = 0;
+    bool capturedTrigTimeSet_ = false;
+    int tickCounter_ = 0;
+    std::int64_t bytesXFered_ = 0;
+    std::int32_t packetsRX_ = 0;
+    std::int32_t lastSeqNum_ = 0;
+    std::int32_t lastPacketSize_ = 0;
+
+    // measurements and cursors
+    bool measurementsOn_ = false;
+    std::array<Measurement, 4> measurements_{};
+    int cursorMode_ = 0;
+    std::array<double, 2> cursorTime_{};
+    std::array<double, 2> cursorLevel_{};
+    std::array<double, 2> cursorTraceVolts_{};
+    std::array<bool, 2> cursorValid_{};
+};
