@@ -1,0 +1,115 @@
+// nk4630-sim: one simulated NK-4630 on the virtual USB bus (and, when asked, on
+// an RS-232 pseudo-terminal) until SIGINT or SIGTERM.
+
+#include "Simulator.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+volatile std::sig_atomic_t g_stop = 0;
+
+void onSignal(int)
+{
+    g_stop = 1;
+}
+
+void usage(FILE* to)
+{
+    std::fputs(
+        "Usage: nk4630-sim [options]\n"
+        "Simulates an NK-4630 telephone line monitor on the virtual USB bus.\n"
+        "\n"
+        "  --serial SN          serial number (default SN110001); names the unit's bus socket\n"
+        "  --mode 1|2           operating mode at power-up (default 1)\n"
+        "  --com N              also serve RS-232 through the link COM<N> (9600 baud until switched)\n"
+        "  --bus-dir DIR        folder of the virtual USB bus (default $XDG_RUNTIME_DIR/nk4630-usb)\n"
+        "  --com-dir DIR        folder of the COM links (default $XDG_RUNTIME_DIR/nk4630-com)\n"
+        "  --trace              print every command and answer\n"
+        "Faults:\n"
+        "  --delay MS           answer every command MS milliseconds late\n"
+        "  --drop-answer N      never send the N-th answer\n"
+        "  --fail-hop NAME      answer Err=505 to every read and write of the HOP NAME\n"
+        "  --model TEXT         answer TEXT as the model text\n"
+        "  --soft-version X.YY  report software version X.YY\n"
+        "  --refuse-baud        refuse the switch to 115200 baud\n"
+        "  --garbage N          send a few stray bytes before every N-th data packet\n"
+        "  --odd-records N      give the first N data records one byte too many\n"
+        "  --unplug-after MS    leave the bus MS milliseconds after start\n"
+        "  --unplug-for MS      and come back MS milliseconds later (default: stay away)\n",
+        to);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    nksim::SimulatorOptions o;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const auto value = [&]() -> std::string {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "nk4630-sim: %s needs a value\n", a.c_str());
+                std::exit(2);
+            }
+            return argv[++i];
+        };
+        const auto number = [&]() { return std::atoi(value().c_str()); };
+        if (a == "--serial") o.unit.serial = value();
+        else if (a == "--mode") o.unit.mode = number();
+        else if (a == "--com") o.comPort = number();
+        else if (a == "--bus-dir") o.busFolder = value();
+        else if (a == "--com-dir") o.comFolder = value();
+        else if (a == "--trace") o.trace = true;
+        else if (a == "--delay") o.faults.answerDelayMs = number();
+        else if (a == "--drop-answer") o.faults.dropAnswer = number();
+        else if (a == "--fail-hop") o.faults.errorHop = value();
+        else if (a == "--model") o.faults.modelText = value();
+        else if (a == "--soft-version") o.faults.softwareVersion = value();
+        else if (a == "--refuse-baud") o.faults.refuseBaudSwitch = true;
+        else if (a == "--garbage") o.faults.garbageEvery = number();
+        else if (a == "--odd-records") o.faults.oddRecords = number();
+        else if (a == "--unplug-after") o.faults.unplugAfterMs = number();
+        else if (a == "--unplug-for") o.faults.unplugForMs = number();
+        else if (a == "--help" || a == "-h") { usage(stdout); return 0; }
+        else {
+            std::fprintf(stderr, "nk4630-sim: unknown option %s\n", a.c_str());
+            usage(stderr);
+            return 2;
+        }
+    }
+    if (o.unit.mode != 1 && o.unit.mode != 2) {
+        std::fprintf(stderr, "nk4630-sim: the mode is 1 or 2\n");
+        return 2;
+    }
+    if (o.unit.serial.empty() || o.unit.serial.find('/') != std::string::npos) {
+        std::fprintf(stderr, "nk4630-sim: invalid serial number\n");
+        return 2;
+    }
+
+    nksim::Simulator sim(o);
+    std::string error;
+    if (!sim.open(error)) {
+        std::fprintf(stderr, "nk4630-sim: %s\n", error.c_str());
+        return 1;
+    }
+    struct sigaction sa{};
+    sa.sa_handler = onSignal;
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    std::printf("NK-4630 simulator %s (mode %d) on the USB bus at %s\n", o.unit.serial.c_str(), o.unit.mode,
+                sim.socketPath().c_str());
+    if (!sim.comLink().empty())
+        std::printf("RS-232 at %s -> %s\n", sim.comLink().c_str(), sim.ptyName().c_str());
+    std::fflush(stdout);
+    while (!g_stop)
+        sim.pump(10);
+    std::printf("NK-4630 simulator %s stopped\n", o.unit.serial.c_str());
+    return 0;
+}
