@@ -1,0 +1,90 @@
+#include "Startup.h"
+
+#include "DataFolder.h"
+#include "SystemPaths.h"
+#include "cls_Main.h"
+#include "frmReboot.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+
+cls_Main* g_Main = nullptr;
+bool RestartPending = false;
+
+namespace {
+
+// Copies the folder tree `from` into `to`, replacing files of the same name.
+// A missing source folder copies nothing; a file that cannot be copied is passed over.
+void copyFolder(const QString& from, const QString& to)
+{
+    QDirIterator it(from, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    const QDir source(from);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const QString target = to + u'/' + source.relativeFilePath(file);
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        QFile::remove(target);
+        QFile::copy(file, target);
+    }
+}
+
+} // namespace
+
+void PrepareDataFolder()
+{
+    const QString dataFolder = DefaultDataFolder();
+    SetDataFolder(dataFolder);
+    EnsureFolderExists(dataFolder);
+
+    const QString installation = cls_SystemPaths::installationFolder();
+    for (const char* name : kDataSubfolders) {
+        const QString sub = dataFolder + u'/' + QLatin1String(name);
+        EnsureFolderExists(sub);
+        copyFolder(installation + u'/' + QLatin1String(name), sub);
+    }
+
+    // A settings file left in the installation folder seeds a data folder that has none.
+    if (!RestartPending) {
+        const QString settings = GetDataFilePath(2);
+        const QString old = cls_SystemPaths().Path(cls_SystemPaths::CSIDL_PROGRAM_FILES, true, false)
+                            + QStringLiteral("/settings.dat");
+        if (!QFileInfo::exists(settings) && QFileInfo::exists(old))
+            QFile::copy(old, settings); // a failure leaves the defaults
+    }
+}
+
+void Main()
+{
+    ReleaseApplication();
+    PrepareDataFolder();
+    g_Main = new cls_Main;
+    g_Main->StartUp();
+}
+
+void ReleaseApplication()
+{
+    cls_Main* app = g_Main;
+    g_Main = nullptr;
+    delete app;
+}
+
+void FinishMainWindowClose()
+{
+    if (RestartPending) {
+        RestartApplication();
+        return;
+    }
+    ReleaseApplication();
+    QCoreApplication::quit();
+}
+
+void RestartApplication()
+{
+    RestartPending = true;
+    (new frmReboot)->Go();
+    ReleaseApplication();
+    RestartPending = false;
+}

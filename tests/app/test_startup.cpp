@@ -1,0 +1,308 @@
+// Start-up and exit end to end: the data folder refreshed from the installation,
+// the settings file taken over, read and written back, the close prompt, the
+// restart after a reset, and the splash window's debug key sequence.
+#include "DataFolder.h"
+#include "ScriptedUi.h"
+#include "Startup.h"
+#include "SystemPaths.h"
+#include "cls_Main.h"
+#include "fil_CfgFile.h"
+#include "frmMain.h"
+#include "frmSplash.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <ostream>
+
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QByteArray readBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// Lets queued calls and timers run for about `ms` milliseconds.
+void runEvents(int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    do
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    while (timer.elapsed() < ms);
+}
+
+// A private user data location and installation folder for each test.
+class StartupTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        previousDataHome_ = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(root_.filePath(QStringLiteral("home-data"))));
+        install_ = root_.filePath(QStringLiteral("install"));
+        writeBytes(install_ + QStringLiteral("/Graphics/benchware.png"), "png");
+        writeBytes(install_ + QStringLiteral("/DemoData/demo1.dmd"), "demo");
+        writeBytes(install_ + QStringLiteral("/Manual/manual.pdf"), "pdf");
+        writeBytes(install_ + QStringLiteral("/ComData/A4630h0200.dat"), "hops");
+        writeBytes(install_ + QStringLiteral("/ComData/nested/deeper.dat"), "deep");
+        writeBytes(install_ + QStringLiteral("/Benchware"), "program");
+        cls_SystemPaths::setInstallationFolder(install_);
+        dataFolder_ = root_.filePath(QStringLiteral("home-data/Nardek/InstrumentSuite"));
+        settingsPath_ = dataFolder_ + QStringLiteral("/settings.dat");
+    }
+
+    void TearDown() override
+    {
+        ReleaseApplication();
+        RestartPending = false;
+        runEvents(0);
+        SetDataFolder({});
+        cls_SystemPaths::setInstallationFolder({});
+        if (previousDataHome_.isNull())
+            qunsetenv("XDG_DATA_HOME");
+        else
+            qputenv("XDG_DATA_HOME", previousDataHome_);
+    }
+
+    // Closes the main window as the user does, answering the close prompt.
+    void closeMainWindow(bw::ui::Answer answer)
+    {
+        ui_.queueAnswer(answer);
+        ASSERT_NE(g_Main, nullptr);
+        g_Main->MainForm()->close();
+        runEvents(0);
+    }
+
+    QTemporaryDir root_;
+    QString install_;
+    QString dataFolder_;
+    QString settingsPath_;
+    QByteArray previousDataHome_;
+    bw::ui::ScriptedUi ui_;
+    bw::ui::ScopedService scope_{ui_};
+};
+
+TEST_F(StartupTest, DataFolderKindsAndFiles)
+{
+    SetDataFolder(QStringLiteral("/d"));
+    EXPECT_EQ(GetDataFolder(0), QStringLiteral("/d"));
+    EXPECT_EQ(GetDataFolder(1), QStringLiteral("/d"));
+    EXPECT_EQ(GetDataFolder(9), QStringLiteral("/d"));
+    EXPECT_EQ(GetDataFolder(2), QStringLiteral("/d/Graphics"));
+    EXPECT_EQ(GetDataFolder(3), QStringLiteral("/d/Manual"));
+    EXPECT_EQ(GetDataFolder(4), QStringLiteral("/d/ComData"));
+    EXPECT_EQ(GetDataFolder(5), QStringLiteral("/d/DemoData"));
+    EXPECT_EQ(GetDataFilePath(2), QStringLiteral("/d/settings.dat"));
+    EXPECT_EQ(GetDataFilePath(3), QStringLiteral("/d/Graphics/progress.avi"));
+    EXPECT_EQ(GetDataFilePath(0), QStringLiteral("/d/Manual/manual.pdf"));
+    EXPECT_EQ(GetDataFilePath(1), QString());
+    SetDataFolder({});
+    EXPECT_EQ(GetDataFolder(1), dataFolder_);
+}
+
+TEST_F(StartupTest, FirstStartBuildsTheTreeAndTheFirstExitWritesTheSettings)
+{
+    Main();
+    ASSERT_NE(g_Main, nullptr);
+    EXPECT_EQ(readBytes(dataFolder_ + QStringLiteral("/Graphics/benchware.png")), QByteArray("png"));
+    EXPECT_EQ(readBytes(dataFolder_ + QStringLiteral("/DemoData/demo1.dmd")), QByteArray("demo"));
+    EXPECT_EQ(readBytes(dataFolder_ + QStringLiteral("/Manual/manual.pdf")), QByteArray("pdf"));
+    EXPECT_EQ(readBytes(dataFolder_ + QStringLiteral("/ComData/A4630h0200.dat")), QByteArray("hops"));
+    EXPECT_EQ(readBytes(dataFolder_ + QStringLiteral("/ComData/nested/deeper.dat")), QByteArray("deep"));
+    EXPECT_FALSE(QFile::exists(dataFolder_ + QStringLiteral("/Benchware")));
+    EXPECT_FALSE(QFile::exists(settingsPath_));
+    EXPECT_TRUE(ui_.messages().empty());
+
+    frmMain* form = g_Main->MainForm();
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("NK-4630 Instrument Suite"));
+    EXPECT_NE(form->findChild<QMdiArea*>(), nullptr);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_EQ(qobject_cast<frmSplash*>(w), nullptr) << "the splash is gone once the main window shows";
+
+    closeMainWindow(bw::ui::Answer::Yes);
+    EXPECT_EQ(g_Main, nullptr);
+    ASSERT_EQ(ui_.messages().size(), 1u);
+    EXPECT_EQ(ui_.messages()[0].text, QStringLiteral("Are you sure you want to close NK-4630 Instrument Suite?"));
+    EXPECT_EQ(ui_.messages()[0].title, QStringLiteral("Confirm Close"));
+    EXPECT_EQ(ui_.messages()[0].buttons, bw::ui::Buttons::YesNo);
+    EXPECT_EQ(readBytes(settingsPath_), QByteArray("[GEN_SETTINGS]\r\n1 PrintSettings=\r\n"));
+
+    // The next start refreshes changed installation files over the copies.
+    writeBytes(dataFolder_ + QStringLiteral("/Manual/manual.pdf"), "edited by the user");
+    writeBytes(install_ + QStringLiteral("/DemoData/demo1.dmd"), "demo v2");
+    PrepareDataFolder();
+    EXPECT_EQ(readBytes(dataFolder_ + QStringLiteral("/Manual/manual.pdf")), QByteArray("pdf"));
+    EXPECT_EQ(readBytes(dataFolder_ + QStringLiteral("/DemoData/demo1.dmd")), QByteArray("demo v2"));
+}
+
+TEST_F(StartupTest, SplashShowsTheStatusTexts)
+{
+    auto runStartUp = [&] {
+        PrepareDataFolder();
+        g_Main = new cls_Main;
+        QStringList shown;
+        QObject::connect(g_Main, &cls_Main::splashStatusShown, [&](const QString& s) { shown << s; });
+        g_Main->StartUp();
+        return shown;
+    };
+    EXPECT_EQ(runStartUp(), (QStringList{QStringLiteral("Loading Settings..."), QStringLiteral("Loading Default Settings..."),
+                                         QStringLiteral("Loading forms..."), QStringLiteral("Loading Scope..."),
+                                         QStringLiteral("Loading Spectrum Analyzer..."), QStringLiteral("Ready")}));
+    ReleaseApplication();
+    ASSERT_TRUE(QFile::exists(settingsPath_));
+    EXPECT_EQ(runStartUp(), (QStringList{QStringLiteral("Loading Settings..."), QStringLiteral("Loading forms..."),
+                                         QStringLiteral("Loading Scope..."), QStringLiteral("Loading Spectrum Analyzer..."),
+                                         QStringLiteral("Ready")}));
+}
+
+TEST_F(StartupTest, SettingsFromTheInstallationFolderSeedOnlyAnEmptyDataFolder)
+{
+    writeBytes(install_ + QStringLiteral("/settings.dat"), "[SITE]\r\n2 Seeded=1\r\n");
+    Main();
+    QString value;
+    EXPECT_TRUE(g_Main->SettingsFile().cfg_GetSetting(QStringLiteral("SITE"), QStringLiteral("Seeded"), 2, value, {}));
+    closeMainWindow(bw::ui::Answer::Yes);
+
+    // The data folder has its own now: the installation's copy never replaces it.
+    writeBytes(settingsPath_, "[MINE]\r\n2 Own=1\r\n");
+    Main();
+    EXPECT_EQ(g_Main->SettingsFile().ckelm_FindSection(QStringLiteral("SITE")), -1);
+    EXPECT_GT(g_Main->SettingsFile().ckelm_FindSection(QStringLiteral("MINE")), 0);
+}
+
+TEST_F(StartupTest, AnUnknownSectionSurvivesARun)
+{
+    const QByteArray unknown = "[FUTURE]\r\n1 Path=\"/a b/c\"\r\n3 Gain=1.5\r\n4 Notes\r\n5line one\r\n5  * kept\r\n";
+    writeBytes(settingsPath_, "[GEN_SETTINGS]\r\n1 PrintSettings=abc\r\n" + unknown);
+    Main();
+    closeMainWindow(bw::ui::Answer::Yes);
+    ASSERT_EQ(g_Main, nullptr);
+    EXPECT_EQ(readBytes(settingsPath_), "[GEN_SETTINGS]\r\n1 PrintSettings=abc\r\n" + unknown);
+}
+
+TEST_F(StartupTest, AnsweringNoKeepsTheProgramRunning)
+{
+    Main();
+    cls_Main* app = g_Main;
+    closeMainWindow(bw::ui::Answer::No);
+    EXPECT_EQ(g_Main, app);
+    EXPECT_TRUE(g_Main->MainForm()->isVisible());
+    EXPECT_FALSE(QFile::exists(settingsPath_));
+}
+
+TEST_F(StartupTest, ARestartAfterAResetWritesNothingAndStartsAgainWithDefaults)
+{
+    writeBytes(settingsPath_, "[GEN_SETTINGS]\r\n1 PrintSettings=saved\r\n");
+    Main();
+    ui_.clearMessages();
+
+    // What the preferences' reset does: remove the file, mark the restart, close.
+    QFile::remove(settingsPath_);
+    RestartPending = true;
+    g_Main->MainForm()->close();
+    runEvents(0);
+    EXPECT_TRUE(ui_.messages().empty()) << "no close prompt on a restart";
+    EXPECT_EQ(g_Main, nullptr);
+    EXPECT_FALSE(RestartPending);
+    EXPECT_FALSE(QFile::exists(settingsPath_));
+
+    runEvents(700);
+    EXPECT_EQ(g_Main, nullptr) << "the restart waits a second";
+    runEvents(800);
+    ASSERT_NE(g_Main, nullptr);
+    EXPECT_TRUE(g_Main->PrintSettings().isEmpty());
+    EXPECT_FALSE(QFile::exists(settingsPath_));
+
+    closeMainWindow(bw::ui::Answer::Yes);
+    EXPECT_EQ(readBytes(settingsPath_), QByteArray("[GEN_SETTINGS]\r\n1 PrintSettings=\r\n"));
+}
+
+TEST_F(StartupTest, AFolderThatCannotBeCreatedIsReported)
+{
+    writeBytes(root_.filePath(QStringLiteral("plain-file")), "x");
+    const QString path = root_.filePath(QStringLiteral("plain-file/sub"));
+    EXPECT_FALSE(EnsureFolderExists(path));
+    ASSERT_EQ(ui_.messages().size(), 1u);
+    EXPECT_EQ(ui_.messages()[0].text, QStringLiteral("Path ") + path
+                                          + QStringLiteral(" doesn't exist and could not be created.\r\n"
+                                                           "Please check with your system administrator that you have "
+                                                           "full access to this path"));
+    EXPECT_EQ(ui_.messages()[0].title, QString());
+    EXPECT_EQ(ui_.messages()[0].buttons, bw::ui::Buttons::Ok);
+    EXPECT_TRUE(EnsureFolderExists(root_.filePath(QStringLiteral("a/b/c"))));
+    EXPECT_TRUE(QDir(root_.filePath(QStringLiteral("a/b/c"))).exists());
+}
+
+// Types `text` on the window, then presses Enter.
+void typeThenEnter(QWidget* window, const QString& text)
+{
+    for (QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(window, &press);
+    }
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QCoreApplication::sendEvent(window, &enter);
+}
+
+TEST_F(StartupTest, DebugKeySequenceOnTheSplash)
+{
+    Main();
+    QList<QAction*> debugEntries;
+    for (QAction* action : g_Main->MainForm()->findChildren<QAction*>())
+        if (action->text().startsWith(QStringLiteral("Show ")) && action->text().endsWith(QStringLiteral(" Debug")))
+            debugEntries << action;
+    ASSERT_EQ(debugEntries.size(), 3);
+    auto entriesVisible = [&] {
+        return std::all_of(debugEntries.begin(), debugEntries.end(), [](QAction* a) { return a->isVisible(); });
+    };
+    EXPECT_FALSE(entriesVisible());
+
+    frmSplash splash;
+    struct Step {
+        const char* typed;
+        bool debugAfter;
+        const char* status;
+    } steps[] = {
+        {"towhee", true, "Debug On"},          // lower case
+        {"abctowhee", false, "Debug Off"},     // whatever came before
+        {"towheex", false, "Debug Off"},       // a character between: nothing
+        {"TOWHEE", true, "Debug On"},
+        {"", false, "Debug Off"},              // the buffer is never cleared
+        {"towh", false, "Debug Off"},
+        {"ee", true, "Debug On"},              // the last six characters count, Enter presses in between do not
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.typed);
+        typeThenEnter(&splash, QString::fromLatin1(step.typed));
+        EXPECT_EQ(g_Main->IsDebugOn(), step.debugAfter);
+        EXPECT_EQ(entriesVisible(), step.debugAfter);
+        EXPECT_EQ(splash.loadCaption(), QString::fromLatin1(step.status));
+    }
+    EXPECT_EQ(splash.versionText(), QStringLiteral("Version: 1.0.47"));
+}
+
+} // namespace
