@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -155,6 +156,11 @@ struct TriggerCase {
     int decimation;
 };
 
+void PrintTo(const TriggerCase& c, std::ostream* os)
+{
+    *os << "slope " << c.slope << ", level " << c.level << " V, display " << c.displaySpan << " s";
+}
+
 class ScopeTriggerTest : public SignalEngineTest, public ::testing::WithParamInterface<TriggerCase> {};
 
 // A 1 kHz, 1 V sine: the samples follow the sine at the record's rate, their
@@ -297,9 +303,6 @@ TEST_F(SignalEngineTest, DigitalInputATriggersOnRingStart)
     EXPECT_GT(after, 4.5);
 }
 
-struct WindowCase {
-    int window;
-};
 class SpectrumWindowTest : public SignalEngineTest, public ::testing::WithParamInterface<int> {};
 
 // A 1 V sine on a bin reads -3 dBV there in every window type, the strongest
@@ -397,6 +400,11 @@ struct FilterCase {
     double toneHz;
     double maxGain, minGain;
 };
+
+void PrintTo(const FilterCase& c, std::ostream* os)
+{
+    *os << c.enable << " type " << c.typeOrZero << ", tone " << c.toneHz << " Hz";
+}
 
 class InputFilterTest : public SignalEngineTest, public ::testing::WithParamInterface<FilterCase> {};
 
