@@ -1,9 +1,10 @@
 // Real FFT with windows (FFT_Real) and unwindowed magnitude FFT (FFT_Mag).
 //
-// Both run a complex radix-4 decimation-in-time transform (with one radix-2 stage first for
-// odd orders) on split real/imaginary arrays loaded in bit-reversed order. Its twiddles are
-// the radix-2 tables cos/sin(i x 6.283185307 / N), i < N/2, extended by W^(i+N/2) = -W^i,
-// so each radix-4 stage computes exactly two radix-2 stages of the same tables. FFT_Real
+// Both run a complex radix-4 decimation-in-time transform (with one radix-2 stage last for
+// odd orders) on split real/imaginary arrays loaded in bit-reversed order, the first stage
+// done while loading. Its twiddles are the radix-2 tables cos/sin(i x 6.283185307 / N),
+// i < N/2, extended by W^(i+N/2) = -W^i, so each radix-4 stage computes exactly two radix-2
+// stages of the same tables. FFT_Real
 // packs two real blocks into one complex transform. Tables are library-wide and rebuilt
 // only when the size (or the window) changes; nothing is allocated per call.
 #include "NKDsp1.h"
@@ -17,6 +18,99 @@ constexpr int kMaxOrder = 16;
 constexpr int kMaxN = 1 << kMaxOrder;
 constexpr double kTwiddleTwoPi = 6.283185307;
 
+// Hot loops get a second build for AVX2/FMA processors, chosen when the library loads.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define NKDSP1_HOT __attribute__((target_clones("arch=x86-64-v3", "default")))
+#else
+#define NKDSP1_HOT
+#endif
+
+// Radix-4 butterflies of one group: x0..x3 are the runs at k, k+h, k+2h, k+3h; x1 takes the
+// twiddle W^2k, x2 W^k and x3 W^3k (W = cos - j sin), which is two radix-2 stages in one.
+[[gnu::always_inline]] inline void radix4Group(
+    double* __restrict r0, double* __restrict r1, double* __restrict r2, double* __restrict r3,
+    double* __restrict i0, double* __restrict i1, double* __restrict i2, double* __restrict i3,
+    const double* __restrict c1, const double* __restrict s1, const double* __restrict c2,
+    const double* __restrict s2, const double* __restrict c3, const double* __restrict s3, int h)
+{
+    for (int k = 0; k < h; ++k) {
+        const double t1r = r1[k] * c2[k] + i1[k] * s2[k];
+        const double t1i = i1[k] * c2[k] - r1[k] * s2[k];
+        const double t2r = r2[k] * c1[k] + i2[k] * s1[k];
+        const double t2i = i2[k] * c1[k] - r2[k] * s1[k];
+        const double t3r = r3[k] * c3[k] + i3[k] * s3[k];
+        const double t3i = i3[k] * c3[k] - r3[k] * s3[k];
+        const double u0r = r0[k] + t1r, u0i = i0[k] + t1i;
+        const double u1r = r0[k] - t1r, u1i = i0[k] - t1i;
+        const double vr = t2r + t3r, vi = t2i + t3i;
+        const double wr = t2r - t3r, wi = t2i - t3i;
+        r0[k] = u0r + vr;
+        i0[k] = u0i + vi;
+        r2[k] = u0r - vr;
+        i2[k] = u0i - vi;
+        r1[k] = u1r + wi;  // u1 - j w
+        i1[k] = u1i - wr;
+        r3[k] = u1r - wi;  // u1 + j w
+        i3[k] = u1i + wr;
+    }
+}
+
+NKDSP1_HOT void radix4Stage(double* re, double* im, int n, int h, const double* tw)
+{
+    for (int g = 0; g < n; g += 4 * h) {
+        radix4Group(re + g, re + g + h, re + g + 2 * h, re + g + 3 * h, im + g, im + g + h,
+                    im + g + 2 * h, im + g + 3 * h, tw, tw + h, tw + 2 * h, tw + 3 * h, tw + 4 * h,
+                    tw + 5 * h, h);
+    }
+}
+
+// The last stage of an odd order: radix-2 over the two halves with W_N^k from the tables.
+NKDSP1_HOT void radix2LastStage(double* __restrict re, double* __restrict im, int n,
+                                const double* __restrict c, const double* __restrict s)
+{
+    const int h = n / 2;
+    double* __restrict r1 = re + h;
+    double* __restrict i1 = im + h;
+    for (int k = 0; k < h; ++k) {
+        const double tr = r1[k] * c[k] + i1[k] * s[k];
+        const double ti = i1[k] * c[k] - r1[k] * s[k];
+        const double ar = re[k], ai = im[k];
+        re[k] = ar + tr;
+        im[k] = ai + ti;
+        r1[k] = ar - tr;
+        i1[k] = ai - ti;
+    }
+}
+
+// The first stage of a pair of windowed blocks lying wholly inside the input (the common
+// case of FFT_Real), as FftTables::loadFirstStage does it, but walking the input in order
+// (input position p < N/4 feeds output group bitrev(p) / 4) so that the reads stream.
+NKDSP1_HOT void loadPairFirstStage(const double* __restrict x1, const double* __restrict x2,
+                                   const double* __restrict w, const int32_t* __restrict bitrev,
+                                   double* __restrict re, double* __restrict im, int n)
+{
+    const int quarter = n / 4;
+    for (int p = 0; p < quarter; ++p) {
+        const int p1 = p + 2 * quarter, p2 = p + quarter, p3 = p + 3 * quarter;
+        const double a0r = x1[p] * w[p], a1r = x1[p1] * w[p1], a2r = x1[p2] * w[p2],
+                     a3r = x1[p3] * w[p3];
+        const double a0i = x2[p] * w[p], a1i = x2[p1] * w[p1], a2i = x2[p2] * w[p2],
+                     a3i = x2[p3] * w[p3];
+        const double u0r = a0r + a1r, u0i = a0i + a1i, u1r = a0r - a1r, u1i = a0i - a1i;
+        const double vr = a2r + a3r, vi = a2i + a3i, wr = a2r - a3r, wi = a2i - a3i;
+        double* r = re + bitrev[p];
+        double* i = im + bitrev[p];
+        r[0] = u0r + vr;
+        i[0] = u0i + vi;
+        r[1] = u1r + wi;
+        i[1] = u1i - wr;
+        r[2] = u0r - vr;
+        i[2] = u0i - vi;
+        r[3] = u1r - wi;
+        i[3] = u1i + wr;
+    }
+}
+
 // One transform size's tables and working arrays.
 struct FftTables {
     int order = 0;
@@ -24,8 +118,8 @@ struct FftTables {
     int32_t bitrev[kMaxN];
     double cosTable[kMaxN / 2];
     double sinTable[kMaxN / 2];
-    // Twiddles of the radix-4 stages, per stage six runs of h values:
-    // cos and sin of W^k, W^2k and W^3k (W the stage's 4h-th root).
+    // Twiddles of the radix-4 stages (h = 4, 16, ..), per stage six runs of h values:
+    // cos and sin of W^k, W^2k and W^3k, W the stage's 4h-th root of unity.
     alignas(64) double stageTwiddles[2 * kMaxN];
     alignas(64) double re[kMaxN];
     alignas(64) double im[kMaxN];
@@ -54,7 +148,7 @@ struct FftTables {
             s = sign * sinTable[j];
         };
         double* tw = stageTwiddles;
-        for (int h = firstRadix4Quarter(); h < n; h *= 4) {
+        for (int h = 4; 4 * h <= n; h *= 4) {
             const int step = n / (4 * h);
             for (int k = 0; k < h; ++k) {
                 twiddle(k * step, tw[k], tw[h + k]);
@@ -65,92 +159,57 @@ struct FftTables {
         }
     }
 
-    // Quarter size of the first radix-4 stage that needs twiddles.
-    int firstRadix4Quarter() const { return (order & 1) ? 2 : 4; }
+    // Loads the input in bit-reversed order and runs the first radix-4 stage (twiddles all
+    // 1) on the way: the four inputs of output group q sit at bitrev(4q) + 0, N/2, N/4, 3N/4.
+    // xr(p) and xi(p) give the real and imaginary input at block position p.
+    template <typename Real, typename Imag>
+    void loadFirstStage(Real xr, Imag xi)
+    {
+        const int quarter = n / 4;
+        for (int q = 0; q < quarter; ++q) {
+            const int p = bitrev[4 * q];
+            const double a0r = xr(p), a1r = xr(p + 2 * quarter), a2r = xr(p + quarter),
+                         a3r = xr(p + 3 * quarter);
+            const double a0i = xi(p), a1i = xi(p + 2 * quarter), a2i = xi(p + quarter),
+                         a3i = xi(p + 3 * quarter);
+            const double u0r = a0r + a1r, u0i = a0i + a1i, u1r = a0r - a1r, u1i = a0i - a1i;
+            const double vr = a2r + a3r, vi = a2i + a3i, wr = a2r - a3r, wi = a2i - a3i;
+            double* r = re + 4 * q;
+            double* i = im + 4 * q;
+            r[0] = u0r + vr;
+            i[0] = u0i + vi;
+            r[1] = u1r + wi;
+            i[1] = u1i - wr;
+            r[2] = u0r - vr;
+            i[2] = u0i - vi;
+            r[3] = u1r - wi;
+            i[3] = u1i + wr;
+        }
+    }
 
-    // In-place transform of re/im, which hold the input in bit-reversed order.
-    void transform();
+    // The stages after the first: radix-4 while they fit, then radix-2 for odd orders. The
+    // stages on groups of up to kCacheBlock points run block by block while it stays in cache.
+    void finishTransform()
+    {
+        constexpr int kCacheBlock = 1024;
+        const int block = n < kCacheBlock ? n : kCacheBlock;
+        const double* tw = stageTwiddles;
+        int h = 4;
+        for (; 4 * h <= block; h *= 4) tw += 6 * h;
+        for (int start = 0; start < n; start += block) {
+            const double* stageTw = stageTwiddles;
+            for (int small = 4; small < h; small *= 4) {
+                radix4Stage(re + start, im + start, block, small, stageTw);
+                stageTw += 6 * small;
+            }
+        }
+        for (; 4 * h <= n; h *= 4) {
+            radix4Stage(re, im, n, h, tw);
+            tw += 6 * h;
+        }
+        if (h < n) radix2LastStage(re, im, n, cosTable, sinTable);
+    }
 };
-
-// Radix-4 stage over groups of 4h: x0..x3 at k, k+h, k+2h, k+3h of each group.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-__attribute__((target_clones("arch=x86-64-v3", "default")))
-#endif
-void radix4Stage(double* re, double* im, int n, int h, const double* tw)
-{
-    const double* c1 = tw;
-    const double* s1 = tw + h;
-    const double* c2 = tw + 2 * h;
-    const double* s2 = tw + 3 * h;
-    const double* c3 = tw + 4 * h;
-    const double* s3 = tw + 5 * h;
-    for (int g = 0; g < n; g += 4 * h) {
-        double* __restrict r0 = re + g;
-        double* __restrict r1 = r0 + h;
-        double* __restrict r2 = r0 + 2 * h;
-        double* __restrict r3 = r0 + 3 * h;
-        double* __restrict i0 = im + g;
-        double* __restrict i1 = i0 + h;
-        double* __restrict i2 = i0 + 2 * h;
-        double* __restrict i3 = i0 + 3 * h;
-        for (int k = 0; k < h; ++k) {
-            // Two radix-2 stages in one: x1 takes W^2k, x2 W^k and x3 W^3k.
-            const double t1r = r1[k] * c2[k] + i1[k] * s2[k];
-            const double t1i = i1[k] * c2[k] - r1[k] * s2[k];
-            const double t2r = r2[k] * c1[k] + i2[k] * s1[k];
-            const double t2i = i2[k] * c1[k] - r2[k] * s1[k];
-            const double t3r = r3[k] * c3[k] + i3[k] * s3[k];
-            const double t3i = i3[k] * c3[k] - r3[k] * s3[k];
-            const double u0r = r0[k] + t1r, u0i = i0[k] + t1i;
-            const double u1r = r0[k] - t1r, u1i = i0[k] - t1i;
-            const double vr = t2r + t3r, vi = t2i + t3i;
-            const double wr = t2r - t3r, wi = t2i - t3i;
-            r0[k] = u0r + vr;
-            i0[k] = u0i + vi;
-            r2[k] = u0r - vr;
-            i2[k] = u0i - vi;
-            r1[k] = u1r + wi;  // u1 - j w
-            i1[k] = u1i - wr;
-            r3[k] = u1r - wi;  // u1 + j w
-            i3[k] = u1i + wr;
-        }
-    }
-}
-
-void FftTables::transform()
-{
-    if (order & 1) {
-        // One radix-2 stage of pairs (twiddle 1).
-        for (int g = 0; g < n; g += 2) {
-            const double ar = re[g], ai = im[g], br = re[g + 1], bi = im[g + 1];
-            re[g] = ar + br;
-            im[g] = ai + bi;
-            re[g + 1] = ar - br;
-            im[g + 1] = ai - bi;
-        }
-    } else {
-        // First radix-4 stage on groups of four (all twiddles 1).
-        for (int g = 0; g < n; g += 4) {
-            const double u0r = re[g] + re[g + 1], u0i = im[g] + im[g + 1];
-            const double u1r = re[g] - re[g + 1], u1i = im[g] - im[g + 1];
-            const double vr = re[g + 2] + re[g + 3], vi = im[g + 2] + im[g + 3];
-            const double wr = re[g + 2] - re[g + 3], wi = im[g + 2] - im[g + 3];
-            re[g] = u0r + vr;
-            im[g] = u0i + vi;
-            re[g + 2] = u0r - vr;
-            im[g + 2] = u0i - vi;
-            re[g + 1] = u1r + wi;
-            im[g + 1] = u1i - wr;
-            re[g + 3] = u1r - wi;
-            im[g + 3] = u1i + wr;
-        }
-    }
-    const double* tw = stageTwiddles;
-    for (int h = firstRadix4Quarter(); h < n; h *= 4) {
-        radix4Stage(re, im, n, h, tw);
-        tw += 6 * h;
-    }
-}
 
 // ---- FFT_Real state ----
 
@@ -197,39 +256,32 @@ void buildWindow(int type, int length, int n)
     g_windowSumOfSquares = sum;
 }
 
-// Loads the windowed block starting at input position `first` into `dest` in bit-reversed
-// order; positions outside the input read as 0.
-void loadBlock(double* __restrict dest, const double* input, int64_t inputLength, int64_t first)
+// Readers of block samples for FFT_Real: windowed sample p of a block lying wholly inside
+// the input, or of one that may reach outside it (where it reads 0).
+auto windowed(const double* block)
 {
-    const FftTables& t = g_realTables;
-    const int n = t.n;
-    if (first >= 0 && first + n <= inputLength) {
-        const double* x = input + first;
-        for (int i = 0; i < n; ++i) {
-            const int p = t.bitrev[i];
-            dest[i] = x[p] * g_window[p];
-        }
-    } else {
-        for (int i = 0; i < n; ++i) {
-            const int p = t.bitrev[i];
-            const int64_t pos = first + p;
-            dest[i] = (pos >= 0 && pos < inputLength) ? input[pos] * g_window[p] : 0.0;
-        }
-    }
+    return [block](int p) { return block[p] * g_window[p]; };
 }
 
-void clear(double* dest, int n)
+auto clipped(const double* input, int64_t inputLength, int64_t first)
 {
-    for (int i = 0; i < n; ++i) dest[i] = 0.0;
+    return [=](int p) {
+        const int64_t pos = first + p;
+        return (pos >= 0 && pos < inputLength) ? input[pos] * g_window[p] : 0.0;
+    };
 }
 
-// Writes bins 0..N/2-1 of the two real blocks packed in one complex result.
-void writePair(double* out1, double* out2, bool magnitude)
+double zero(int)
 {
-    const FftTables& t = g_realTables;
-    const int n = t.n, half = n / 2;
-    const double* re = t.re;
-    const double* im = t.im;
+    return 0.0;
+}
+
+// Writes bins 0..N/2-1 of the two real blocks packed in one complex result Z:
+// X1(k) = (Z(k) + conj Z(N-k)) / 2, X2(k) = (Z(k) - conj Z(N-k)) / 2j, both scaled by 1/N.
+NKDSP1_HOT void writePair(const double* __restrict re, const double* __restrict im, int n,
+                          double* out1, double* out2, bool magnitude)
+{
+    const int half = n / 2;
     const double scale = 1.0 / n;
     const double halfScale = 0.5 * scale;
     if (magnitude) {
@@ -255,18 +307,17 @@ void writePair(double* out1, double* out2, bool magnitude)
     }
 }
 
-// Writes bins 0..N/2-1 of a single block transformed with zero imaginary input.
-void writeSingle(double* out, bool magnitude)
+// Writes bins 0..N/2-1 of a single block (transformed with zero imaginary input), scaled.
+void writeSingle(const double* re, const double* im, int n, double* out, bool magnitude)
 {
-    const FftTables& t = g_realTables;
-    const int half = t.n / 2;
-    const double scale = 1.0 / t.n;
+    const int half = n / 2;
+    const double scale = 1.0 / n;
     for (int k = 0; k < half; ++k) {
         if (magnitude) {
-            out[k] = std::sqrt(t.re[k] * t.re[k] + t.im[k] * t.im[k]) * scale;
+            out[k] = std::sqrt(re[k] * re[k] + im[k] * im[k]) * scale;
         } else {
-            out[k] = t.re[k] * scale;
-            out[half + k] = t.im[k] * scale;
+            out[k] = re[k] * scale;
+            out[half + k] = im[k] * scale;
         }
     }
 }
@@ -295,20 +346,28 @@ NKDSP1_API int32_t FFT_Real(int32_t Order, int32_t NumBlocks, const double* Inpu
     if (OutKind == NKDSP1_FFT_NO_OUTPUT) return -1;
 
     const bool magnitude = OutKind == NKDSP1_FFT_MAGNITUDE;
+    auto inside = [&](int64_t first) { return first >= 0 && first + n <= InputLength; };
     int64_t outPos = OutStart;
     for (int64_t b = 0; b < NumBlocks;) {
         const int64_t first = Start + b * int64_t(Hop);
-        loadBlock(t.re, Input, InputLength, first);
         if (NumBlocks - b >= 2) {
-            loadBlock(t.im, Input, InputLength, first + Hop);
-            t.transform();
-            writePair(Output + outPos, Output + outPos + OutStride, magnitude);
+            // Block b is the real part, block b + 1 the imaginary part of one transform.
+            const int64_t second = first + Hop;
+            if (inside(first) && inside(second))
+                loadPairFirstStage(Input + first, Input + second, g_window, t.bitrev, t.re, t.im, n);
+            else
+                t.loadFirstStage(clipped(Input, InputLength, first), clipped(Input, InputLength, second));
+            t.finishTransform();
+            writePair(t.re, t.im, n, Output + outPos, Output + outPos + OutStride, magnitude);
             outPos += 2 * int64_t(OutStride);
             b += 2;
         } else {
-            clear(t.im, n);
-            t.transform();
-            writeSingle(Output + outPos, magnitude);
+            if (inside(first))
+                t.loadFirstStage(windowed(Input + first), zero);
+            else
+                t.loadFirstStage(clipped(Input, InputLength, first), zero);
+            t.finishTransform();
+            writeSingle(t.re, t.im, n, Output + outPos, magnitude);
             outPos += OutStride;
             b += 1;
         }
@@ -331,11 +390,8 @@ NKDSP1_API int32_t FFT_Mag(int32_t Order, double* Data)
     FftTables& t = g_magTables;
     t.build(Order);
     const int n = t.n;
-    for (int i = 0; i < n; ++i) {
-        t.re[i] = Data[t.bitrev[i]];
-        t.im[i] = 0.0;
-    }
-    t.transform();
+    t.loadFirstStage([Data](int p) { return Data[p]; }, zero);
+    t.finishTransform();
     const double scale = 1.0 / n;
     for (int k = 0; k < n; ++k) Data[k] = std::sqrt(t.re[k] * t.re[k] + t.im[k] * t.im[k]) * scale;
     return 1;
