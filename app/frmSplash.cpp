@@ -6,6 +6,7 @@
 #include "lMisc.h"
 #include "lShell.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QKeyEvent>
 #include <QLinearGradient>
@@ -111,8 +112,9 @@ frmSplash::frmSplash(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Framele
 void frmSplash::setLoadCaption(const QString& text)
 {
     status_->setText(text);
+    // Start-up runs before the event loop: let the window show the new text now.
     if (isVisible())
-        status_->repaint();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void frmSplash::setShowCopyrightAndLink(bool show)
