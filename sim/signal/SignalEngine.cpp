@@ -60,14 +60,6 @@ bool SignalEngine::read(const std::string& hop, double& value)
     return true;
 }
 
-bool SignalEngine::readText(const std::string& hop, std::string& value)
-{
-    if (!sameHop(hop, "System.SoftID"))
-        return false;
-    value = softId_;
-    return true;
-}
-
 void SignalEngine::run(std::uint64_t nowUs, std::vector<Record>& out)
 {
     scope_.serveWindowRequest(out);

@@ -3,7 +3,7 @@
 // scene), the input converter with its clipping indicator, the input filters,
 // the oscilloscope and the spectrum analyzer, all running from one sample clock
 // of 78125 samples per second. It owns the DSO.*, Spect.*, Filter.*, Inst.* and
-// Sim.* parameters and System.SoftID.
+// Sim.* parameters; the unit's identification is the protocol side's.
 
 #include "InputFilters.h"
 #include "Instrument.h"
@@ -23,12 +23,7 @@ public:
 
     bool write(const std::string& hop, double value, double& accepted, int& error) override;
     bool read(const std::string& hop, double& value) override;
-    bool readText(const std::string& hop, std::string& value) override;
     void run(std::uint64_t nowUs, std::vector<Record>& out) override;
-
-    // The software identification the unit reports, "NK-4630 [version] (mode)";
-    // the protocol side keeps it in step with the unit's mode.
-    void setSoftId(std::string text) { softId_ = std::move(text); }
 
     // Input samples taken since the unit started.
     std::int64_t samplesTaken() const { return next_; }
@@ -41,7 +36,6 @@ private:
     ScopeAcquisition scope_;
     SpectrumAnalyzer spectrum_;
 
-    std::string softId_ = "NK-4630 [1.20] (2)";
     std::int64_t next_ = 0;                // sample number of the next sample to take
     std::int64_t lastClip_ = -1;           // sample number of the last clipped sample, -1 for none
     double peak_ = 0.0;                    // level meters over the last metering interval, in volts

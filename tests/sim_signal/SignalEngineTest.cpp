@@ -1,6 +1,7 @@
 // The measuring engine of the simulated unit, driven only through its parameter
 // interface; its records are decoded as the program decodes them.
 
+#include "RecordDecoding.h"
 #include "SignalEngine.h"
 
 #include <gtest/gtest.h>
@@ -15,65 +16,7 @@
 
 namespace {
 
-constexpr double kRate = 78125.0;
-constexpr double kVoltsPerCount = 0.00018990263601922;
-
-// A scope record as the program reads it (the bytes after sequence number and kind).
-struct ScopeRecord {
-    int decimation = 0;
-    bool newCapture = false;
-    std::int32_t trigger = 0;
-    std::vector<double> volts;
-};
-
-ScopeRecord decodeScope(const std::vector<std::uint8_t>& p)
-{
-    ScopeRecord r;
-    r.decimation = p.at(0) * 256 + p.at(1);
-    r.newCapture = p.at(2) != 0;
-    r.trigger = static_cast<std::int32_t>(std::uint32_t(p.at(3)) | std::uint32_t(p.at(4)) << 8 |
-                                          std::uint32_t(p.at(5)) << 16 | std::uint32_t(p.at(6)) << 24);
-    EXPECT_EQ((p.size() - 7) % 2, 0u);
-    for (std::size_t i = 7; i + 1 < p.size(); i += 2)
-        r.volts.push_back(static_cast<std::int16_t>(p[i] << 8 | p[i + 1]) * kVoltsPerCount);
-    return r;
-}
-
-double fromC31(std::uint32_t w)
-{
-    const auto e = static_cast<std::int8_t>(w >> 24);
-    if (e == -128)
-        return 0.0;
-    const double f = (w & 0x7FFFFF) / 8388608.0;
-    return std::ldexp((w & 0x800000) ? -2.0 + f : 1.0 + f, e);
-}
-
-// A spectrum record, with the levels the program shows (dBV).
-struct SpectrumRecord {
-    int window = 0;
-    int decimation = 0;
-    double center = 0;
-    std::vector<double> dbv;
-    double binWidth() const { return 78125.0 / (2048.0 * decimation); }
-    double frequency(std::size_t i) const { return center - dbv.size() * binWidth() / 2 + i * binWidth(); }
-};
-
-SpectrumRecord decodeSpectrum(const std::vector<std::uint8_t>& p)
-{
-    static constexpr double amplitudeFactor[3] = {1.0, 2.3810977116233, 2.0};
-    SpectrumRecord r;
-    r.window = p.at(0);
-    r.decimation = p.at(1) + 256 * p.at(2);
-    r.center = static_cast<std::int32_t>(std::uint32_t(p.at(3)) | std::uint32_t(p.at(4)) << 8 |
-                                         std::uint32_t(p.at(5)) << 16 | std::uint32_t(p.at(6)) << 24) / 100.0;
-    EXPECT_EQ((p.size() - 7) % 4, 0u);
-    for (std::size_t i = 7; i + 3 < p.size(); i += 4) {
-        const double v = fromC31(std::uint32_t(p[i]) | std::uint32_t(p[i + 1]) << 8 | std::uint32_t(p[i + 2]) << 16 |
-                                 std::uint32_t(p[i + 3]) << 24);
-        r.dbv.push_back(v > 0 ? 20.0 * std::log10(amplitudeFactor[r.window] * std::sqrt(v / 2.0)) : -250.0);
-    }
-    return r;
-}
+using namespace simsignal;
 
 class SignalEngineTest : public ::testing::Test {
 protected:
@@ -140,14 +83,6 @@ protected:
     nksim::SignalEngine engine;
     std::uint64_t nowUs = 0;
 };
-
-// The program's refinement of the trigger instant between samples k - 1 and k.
-double triggerSamples(const ScopeRecord& r, double level)
-{
-    const int k = r.trigger;
-    const double a = r.volts.at(k - 1), b = r.volts.at(k);
-    return (b - level) * (a - level) <= 0 && a != b ? k - 1 + (level - a) / (b - a) : k;
-}
 
 struct TriggerCase {
     int slope;
@@ -472,20 +407,6 @@ TEST_F(SignalEngineTest, ClipSceneSetsClipIndicator)
     int error = 0;
     EXPECT_TRUE(engine.write("Inst.Clip", 1, accepted, error));
     EXPECT_NE(error, 0);
-}
-
-// System.SoftID carries the version between brackets and the mode between parentheses.
-TEST_F(SignalEngineTest, SoftIdCarriesVersionAndMode)
-{
-    std::string id;
-    ASSERT_TRUE(engine.readText("System.SoftID", id));
-    const auto open = id.find('['), close = id.find(']');
-    ASSERT_NE(open, std::string::npos);
-    ASSERT_NE(close, std::string::npos);
-    EXPECT_GT(close, open + 1);
-    EXPECT_GT(std::stod(id.substr(open + 1, close - open - 1)), 0.0);
-    EXPECT_EQ(id.substr(id.find('(') + 1, id.find(')') - id.find('(') - 1), "2");
-    EXPECT_FALSE(engine.readText("Spect.Enable", id));
 }
 
 } // namespace
