@@ -13,8 +13,8 @@ using namespace bw::controls;
 
 namespace {
 
-// Built-in artwork: a face 600 twips across with a PIP 150 twips across.
-constexpr double kBuiltInFace = 600, kBuiltInPip = 150;
+// Built-in artwork: a face 720 twips across with a PIP 150 twips across.
+constexpr double kBuiltInFace = 720, kBuiltInPip = 150;
 constexpr double kDegree = nklKnob::kFullTurn / 360.0;
 
 const std::vector<StoredProperty> &storedProperties()
