@@ -43,6 +43,14 @@ void ScopeAcquisition::layout()
     pre_ = std::clamp<std::int64_t>(secondsToSamples((position_ + kMargin) * display), 0, captureLen_ - 1);
 }
 
+// A new capture layout: an acquisition under way starts over with it.
+void ScopeAcquisition::relayout()
+{
+    layout();
+    if (running())
+        restart(next_);
+}
+
 void ScopeAcquisition::restart(std::int64_t from)
 {
     state_ = Buffering;
@@ -72,14 +80,12 @@ bool ScopeAcquisition::write(std::string_view hop, double value, double& accepte
     } else if (sameHop(hop, "DSO.TriggerLevel")) {
         levelCounts_ = static_cast<int>(std::lround(std::clamp(value, -6.2, 6.2) / kVoltsPerCount));
         accepted = levelCounts_ * kVoltsPerCount;
-    } else if (sameHop(hop, "DSO.TriggerPosition") || sameHop(hop, "DSO.HSpan")) {
-        if (sameHop(hop, "DSO.HSpan"))
-            accepted = span_ = std::clamp(value, kMinSpan, kMaxSpan);
-        else
-            accepted = position_ = std::clamp(value, 0.0, 1.0);
-        layout();
-        if (running())
-            restart(next_);
+    } else if (sameHop(hop, "DSO.HSpan")) {
+        accepted = span_ = std::clamp(value, kMinSpan, kMaxSpan);
+        relayout();
+    } else if (sameHop(hop, "DSO.TriggerPosition")) {
+        accepted = position_ = std::clamp(value, 0.0, 1.0);
+        relayout();
     } else if (sameHop(hop, "DSO.TriggerHoldoff")) {
         accepted = holdoff_ = std::clamp(value, 0.0, 1.0);
     } else if (sameHop(hop, "DSO.NumPts")) {

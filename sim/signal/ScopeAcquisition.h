@@ -39,6 +39,7 @@ public:
 
 private:
     void layout();
+    void relayout();
     void restart(std::int64_t from);
     bool isTrigger(std::int64_t n) const;
     std::int16_t sampleAt(std::int64_t n) const;
