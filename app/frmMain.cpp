@@ -1,9 +1,11 @@
 #include "frmMain.h"
 
 #include "AppInfo.h"
+#include "DataFolder.h"
 #include "Startup.h"
 #include "UiService.h"
 #include "frmSplash.h"
+#include "lShell.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -18,6 +20,9 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent)
     file->addAction(QStringLiteral("Exit"), this, &QWidget::close);
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
+    help->addAction(QStringLiteral("Users Manual"), this, [] { lFile_ShellOpen(GetDataFilePath(0)); });
+    help->addAction(bw::app_info::makerName() + QStringLiteral(" Web Site"), this,
+                    [] { lFile_ShellOpen(bw::app_info::makerWebSite()); });
     help->addAction(QStringLiteral("About"), this, &frmMain::showAbout);
     // The debug windows attach to these entries; they show only in debug mode.
     help->addSeparator();

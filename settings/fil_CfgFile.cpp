@@ -237,8 +237,9 @@ bool fil_CfgFile::ckelm_ReadConfigFile(const QString& path, QString& errorText)
     file.close();
     const QStringList lines = lFile_SplitLines(lFile_DecodeText(bytes));
 
+    const qsizetype headerLines = std::max(numHeaderLines_, 0);
     header_.clear();
-    for (int i = 0; i < numHeaderLines_; ++i) {
+    for (qsizetype i = 0; i < headerLines; ++i) {
         if (i >= lines.size())
             return fail(QStringLiteral("Error reading configuration file headers ") + path
                         + QStringLiteral(": Input past end of file"));
@@ -250,9 +251,9 @@ bool fil_CfgFile::ckelm_ReadConfigFile(const QString& path, QString& errorText)
     QString currentMultiLine;
     const QString badSetting = QStringLiteral("Error in config file ") + path
                                + QStringLiteral("Bad Setting name or value on Line ");
-    for (qsizetype i = std::max(numHeaderLines_, 0); i < lines.size(); ++i) {
+    for (qsizetype i = headerLines; i < lines.size(); ++i) {
         const QString& line = lines[i];
-        const QString lineNumber = QString::number(i - std::max(numHeaderLines_, 0) + 1);
+        const QString lineNumber = QString::number(i - headerLines + 1);
         if (line.isEmpty())
             continue;
         const QChar first = line[0];
