@@ -1,8 +1,8 @@
 // Load of the simulated unit's measuring side. Each case runs one second of the
 // unit's clock per iteration, in steps of 10 ms as the simulator drives it, and
-// reports how many times faster than real time it generates and measures the
-// input (realtime_x: samples per second / 78125) and the share of one core a
-// unit in that state needs (core_pct). The first case, the bare line with
+// reports, from the processor time it takes, how many times faster than real
+// time it generates and measures the input (realtime_x: samples per second /
+// 78125) and the share of one core a unit in that state needs (core_pct). The first case, the bare line with
 // neither instrument running, is the baseline of the run; the others also
 // report their cost relative to it (x_baseline).
 
@@ -10,7 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <ctime>
 #include <functional>
 #include <string>
 #include <vector>
@@ -19,6 +19,14 @@ namespace {
 
 constexpr double kRate = 78125.0;
 double g_baselineSecondsPerSample = 0;
+
+// Processor time of this thread: what the unit costs one core, whatever else the machine runs.
+double threadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
 
 void set(nksim::SignalEngine& e, const std::string& hop, double v)
 {
@@ -34,19 +42,19 @@ void runCase(benchmark::State& state, const std::function<void(nksim::SignalEngi
     std::uint64_t nowUs = 0;
     std::vector<nksim::Record> records;
     std::size_t recordCount = 0;
-    double wall = 0;
+    double busy = 0;
     for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
+        const double t0 = threadSeconds();
         for (int step = 0; step < 100; ++step) {
             nowUs += 10000;
             engine.run(nowUs, records);
             recordCount += records.size();
             records.clear();
         }
-        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        busy += threadSeconds() - t0;
     }
     const double samples = static_cast<double>(engine.samplesTaken());
-    const double secondsPerSample = wall / samples;
+    const double secondsPerSample = busy / samples;
     state.counters["realtime_x"] = 1.0 / (secondsPerSample * kRate);
     state.counters["core_pct"] = 100.0 * secondsPerSample * kRate;
     state.counters["records_per_s"] = static_cast<double>(recordCount) / (samples / kRate);
