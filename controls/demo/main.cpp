@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPainter>
+#include <QScreen>
 #include <QTimer>
 
 #include <array>
@@ -124,7 +125,7 @@ int main(int argc, char **argv)
 
     QWidget window;
     window.setWindowTitle(QStringLiteral("NK-4630 Scope (controls demo)"));
-    window.setWindowFlag(Qt::FramelessWindowHint, screenshot.isEmpty());
+    window.setWindowFlag(Qt::FramelessWindowHint);
     window.resize(900, 520);
     window.setStyleSheet(QStringLiteral("background: transparent;"));
 
@@ -221,8 +222,14 @@ int main(int argc, char **argv)
 
     if (!screenshot.isEmpty()) {
         window.show();
-        QTimer::singleShot(300, &app, [&] {
-            window.grab().save(screenshot);
+        QTimer::singleShot(500, &app, [&] {
+            // On a real display the screen around the window shows its shape too.
+            QScreen *screen = window.screen();
+            const QRect around = window.frameGeometry().adjusted(-10, -10, 10, 10);
+            const QPixmap shot = QGuiApplication::platformName() == QLatin1String("xcb")
+                                     ? screen->grabWindow(0, around.x(), around.y(), around.width(), around.height())
+                                     : window.grab();
+            shot.save(screenshot);
             app.quit();
         });
         return app.exec();

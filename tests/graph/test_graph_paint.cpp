@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 
 namespace {
@@ -259,6 +260,52 @@ TEST(GraphPaint, OnlyDrawWaveformKeepsTheSurface)
     EXPECT_EQ(p.at(300, 100), bwRGB(255, 255, 255)); // not cleared, no grid
     EXPECT_EQ(p.at(300, 150), kTrace);
     EXPECT_EQ(p.count(kMajor), 0);
+}
+
+TEST(GraphPaint, AutoScaleCountsTheLastPointAndRangeLimitsPoints)
+{
+    bw::SignalArray s;
+    for (int i = 0; i < 10; ++i)
+        s.push_back(i, i == 9 ? 4.0 : 0.5 * (i % 2)); // the highest value is the last point
+    Plot p;
+    p.graph.SetGraphType({clsGraph::TraceDots});
+    p.graph.SetAxisFormat(0, true, false, true, 0, 0, 0, 0, 0, 0, -1, -1);
+    p.graph.SetAxisFormat(1, true, false, true, 0, 0, 0, 0, 0, 0, -1, -1);
+    p.graph.PaintGraph(s, true, 2, 5); // points 2 .. 6 only
+    p.done();
+    EXPECT_EQ(p.graph.DataPoints(), 9);
+    EXPECT_EQ(p.graph.DataColumns(), 1);
+    // Y runs 0 .. 4 over the viewport's 200: 0.5 sits at 225, 0 at 250 (the bottom edge).
+    std::set<int> xs;
+    for (int y : {225, 250})
+        for (int x : p.columns(y, kTrace))
+            xs.insert(x);
+    std::set<int> expected;
+    for (int i = 2; i <= 6; ++i)
+        expected.insert(static_cast<int>(std::lround(50 + 500 * i / 9.0)));
+    EXPECT_EQ(xs, expected);
+    EXPECT_EQ(p.count(kTrace), 5);
+}
+
+TEST(GraphPaint, PrinterDocumentIsNotClearedAndDrawsDotsAsCircles)
+{
+    Plot p;
+    p.image.fill(Qt::white);
+    PainterSurface document(p.painter, GraphSurface::PrinterDocument, 1.0);
+    p.graph.SetPaintObject(&document);
+    EXPECT_EQ(p.graph.PaintTargetKind(), GraphSurface::PrinterDocument);
+    p.graph.SetGraphType({clsGraph::TraceDots});
+    p.graph.SetGraphRange(0, 0, 10);
+    p.graph.SetGraphRange(1, -5, 10);
+    p.graph.SetColor(clsGraph::ElemTrace1Points, kTrace, 4);
+    bw::SignalArray s;
+    s.push_back(5, 0);
+    p.graph.PaintGraph(s, false);
+    p.done();
+    EXPECT_EQ(p.at(10, 10), bwRGB(255, 255, 255)); // nothing cleared outside the viewport
+    EXPECT_EQ(p.at(60, 100), bwRGB(255, 255, 255)); // nor inside it
+    EXPECT_EQ(p.at(300, 146), kTrace);             // circle of radius 4 around (300, 150)
+    EXPECT_GT(p.count(kTrace), 8);
 }
 
 TEST(GraphPaint, NothingWithoutPaintObject)
