@@ -172,14 +172,15 @@ bool Simulator::listen(std::string& error)
     return true;
 }
 
+// Off the bus: first nobody can find the unit any more, then its host loses it.
 void Simulator::unlisten()
 {
-    closeClient();
     if (listenFd_ >= 0) {
+        unlink(socketPath_.c_str());
         close(listenFd_);
         listenFd_ = -1;
-        unlink(socketPath_.c_str());
     }
+    closeClient();
 }
 
 void Simulator::closeClient()

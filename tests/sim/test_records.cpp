@@ -1,0 +1,89 @@
+// Data records: framing, acknowledgement, resending, status text packets.
+
+#include "SimFixture.h"
+
+#include <thread>
+
+using namespace simtest;
+
+namespace {
+
+nksim::SimulatorOptions counting(nksim::SimulatorOptions o)
+{
+    o.unit.makeInstrument = [] { return std::make_unique<CountingInstrument>(); };
+    o.unit.textPacketEvery = 3;
+    return o;
+}
+
+} // namespace
+
+TEST_F(SimTest, SendsRecordsOneAtATimeUntilAcknowledged)
+{
+    start(counting(options(2)));
+    EXPECT_EQ(write("Sim.Scene", "1"), "OK");   // measured while not streaming: never sent
+    EXPECT_FALSE(host_.packet(300)) << "records before Xfer.Enable";
+    EXPECT_EQ(write("Xfer.Enable", "1"), "OK");
+    EXPECT_EQ(write("Sim.Scene", "4"), "OK");
+
+    for (int n = 0; n < 4; ++n) {
+        SCOPED_TRACE(n);
+        auto p = host_.packet();
+        ASSERT_TRUE(p);
+        ASSERT_EQ(p->type, 255);
+        ASSERT_EQ(p->data.size(), 13u);   // sequence, kind, 7 header bytes, 2 samples
+        EXPECT_EQ(p->data[0], n);          // sequence number
+        EXPECT_EQ(p->data[1], 0);          // scope record
+        EXPECT_EQ(recordNumber(*p), n + 1);
+        if (n == 2) {                      // after every third record: a status text
+            auto t = host_.packet();
+            ASSERT_TRUE(t);
+            EXPECT_EQ(t->type, 2);
+            EXPECT_EQ(t->text.rfind("STATUS", 0), 0u);
+            EXPECT_EQ(t->data, std::vector<std::uint8_t>{3});   // an escaped ETX
+        }
+        EXPECT_FALSE(host_.packet(250)) << "next record before the acknowledgement";
+        EXPECT_EQ(write("Xfer.Ack", std::to_string(n + 100)), "OK");   // not this record's number
+        EXPECT_FALSE(host_.packet(250));
+        EXPECT_EQ(write("Xfer.Ack", std::to_string(n)), "OK");
+    }
+    EXPECT_EQ(sim_->stats().recordsAcked, 4);
+}
+
+TEST_F(SimTest, ResendsAnUnacknowledgedRecordThenGivesItUp)
+{
+    start(counting(options(2)));
+    EXPECT_EQ(write("Xfer.Timeout", "200"), "OK");
+    EXPECT_EQ(write("Xfer.Enable", "1"), "OK");
+    EXPECT_EQ(write("Sim.Scene", "2"), "OK");
+    for (int copy = 0; copy < 4; ++copy) {   // sent, then three resends
+        auto p = host_.packet(600);
+        ASSERT_TRUE(p) << copy;
+        EXPECT_EQ(p->data[0], 0);
+        EXPECT_EQ(recordNumber(*p), 0);
+    }
+    auto next = host_.packet(600);
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->data[0], 1);
+    EXPECT_EQ(recordNumber(*next), 1);
+    EXPECT_EQ(read("Xfer.Dropped"), "1");
+    EXPECT_EQ(read("Xfer.Resent"), "3");
+}
+
+TEST_F(SimTest, StreamsSpectraOfTheMeasuringSide)
+{
+    start(2);
+    EXPECT_EQ(write("Xfer.Enable", "1"), "OK");
+    EXPECT_EQ(write("Spect.Enable", "1"), "OK");
+    for (int n = 0; n < 3; ++n) {
+        std::optional<Packet> p;
+        do
+            p = host_.packet(3000);
+        while (p && p->type != 255);
+        ASSERT_TRUE(p) << n;
+        EXPECT_EQ(p->data[0], n);
+        EXPECT_EQ(p->data[1], 1);                       // spectrum record
+        EXPECT_GT(p->data.size(), 11u);
+        EXPECT_EQ((p->data.size() - 9) % 4, 0u);        // whole C31 words
+        EXPECT_EQ(write("Xfer.Ack", std::to_string(n)), "OK");
+    }
+}
