@@ -36,6 +36,13 @@ public:
                 ++col_;
             if (col_ < text.size())
                 break;
+            if (afterComma_) { // a comma at the end of a line leaves one empty field
+                afterComma_ = false;
+                field.clear();
+                ++line_;
+                col_ = 0;
+                return true;
+            }
             ++line_;
             col_ = 0;
         }
@@ -49,11 +56,12 @@ public:
             stop = text.indexOf(',', col_);
             field = text.mid(col_, stop < 0 ? -1 : stop - col_).trimmed();
         }
-        if (stop < 0 || stop >= text.size()) {
+        afterComma_ = stop >= 0 && stop < text.size();
+        if (afterComma_) {
+            col_ = stop + 1;
+        } else {
             ++line_;
             col_ = 0;
-        } else {
-            col_ = stop + 1;
         }
         return true;
     }
@@ -65,6 +73,7 @@ private:
     const QStringList& lines_;
     int line_;
     int col_ = 0;
+    bool afterComma_ = false;
 };
 
 void addToGroup(HwcChannel& ch, const QString& command, const QString& kind)
