@@ -112,18 +112,18 @@ std::vector<Biquad> InputFilters::bandSections() const
         s.push_back(section(Shape::Notch, highF_, kNotchQ));
         break;
     case DtmfLowPass: // keeps the row tones, removes the column tones
-        butterworth(s, false, 4, 1050.0);
+        butterworth(s, false, 4, 1300.0);
         for (double f : dtmfCols)
-            s.push_back(section(Shape::Notch, f, 5.0));
+            s.push_back(section(Shape::Notch, f, kNotchQ));
         break;
     case DtmfHighPass: // keeps the column tones, removes the row tones
-        butterworth(s, true, 4, 1100.0);
+        butterworth(s, true, 4, 900.0);
         for (double f : dtmfRows)
-            s.push_back(section(Shape::Notch, f, 5.0));
+            s.push_back(section(Shape::Notch, f, kNotchQ));
         break;
-    case CMessage: { // voice-band weighting, 0 dB at 1 kHz
+    case CMessage: { // voice-band weighting after the usual C-message curve, 0 dB at 1 kHz
         butterworth(s, true, 3, 520.0);
-        butterworth(s, false, 6, 3300.0);
+        butterworth(s, false, 6, 3000.0);
         const double g = 1.0 / chainMagnitude(s, 1000.0);
         s.front().b0 *= g;
         s.front().b1 *= g;

@@ -373,7 +373,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FilterCase{"Filter.BWLimit", 2, 0, 1000.0, 5000.0, 1.01, 0.98},
                       FilterCase{"Filter.BWLimit", 8, 2000.0, 0, 2000.0, 0.01, 0.0},
                       FilterCase{"Filter.BWLimit", 10, 0, 0, 1336.0, 0.01, 0.0},
-                      FilterCase{"Filter.BWLimit", 10, 0, 0, 770.0, 1.05, 0.8},
+                      FilterCase{"Filter.BWLimit", 10, 0, 0, 941.0, 1.01, 0.9},
                       FilterCase{"Filter.BWLimit", 12, 0, 0, 1000.0, 1.01, 0.98},
                       FilterCase{"Filter.BWLimit", 12, 0, 0, 100.0, 0.02, 0.0}));
 
