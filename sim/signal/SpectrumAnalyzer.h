@@ -1,9 +1,9 @@
 #pragma once
 // The unit's spectrum analyzer: the input mixed down around Spect.CenterFreq,
 // low-pass filtered and decimated by Spect.DecRate, a 2048-point windowed
-// transform every 512 decimated samples (but no more often than the unit sends
-// spectra), averaging, peak hold, and a spectrum record of the 1024 bins that
-// span the band.
+// transform every 512 decimated samples (at most ten a second: each one is
+// sent), averaging, peak hold, and a spectrum record of the 1024 bins that span
+// the band.
 
 #include "Fft.h"
 #include "Instrument.h"
