@@ -1,6 +1,7 @@
 #include "ControlProperties.h"
 #include "nkGlowButton.h"
 #include "nkShapeOutline.h"
+#include "nkToolWindow.h"
 #include "nklKnob.h"
 
 #include <QApplication>
@@ -18,8 +19,9 @@ QApplication &app()
     static int argc = 1;
     static char name[] = "test_controls";
     static char *argv[] = {name, nullptr};
-    static QApplication instance(argc, argv);
-    return instance;
+    // Never destroyed: Qt's own globals are gone by the time statics are torn down.
+    static QApplication *instance = new QApplication(argc, argv);
+    return *instance;
 }
 
 void mouse(QWidget &w, QEvent::Type type, QPointF at, Qt::MouseButton button = Qt::LeftButton)
@@ -452,6 +454,27 @@ TEST(ShapeOutline, CaptionPlateWiderThanThePanelStillDraws)
     for (int x = 0; x < shot.width(); ++x)
         plate = plate || shot.pixelColor(x, static_cast<int>(4 * shot.devicePixelRatio())) == QColor(255, 0, 0);
     EXPECT_TRUE(plate);
+}
+
+TEST(ToolWindow, ShapedAfterItsPanelAndHiddenByTheCloseButton)
+{
+    app();
+    nkToolWindow window(QStringLiteral("Filter Settings"));
+    window.setPanelSize(QSize(320, 240));
+    window.show();
+    const int extra = static_cast<int>(std::lround(10 / bw::controls::twipsPerPixel(&window)));
+    EXPECT_EQ(window.size(), QSize(320 + extra, 240 + extra));
+    EXPECT_EQ(window.Outline()->Caption(), "Filter Settings");
+    EXPECT_EQ(window.mask(), window.Outline()->outlineRegion());
+    EXPECT_FALSE(window.mask().contains(QPoint(1, 1)));
+
+    nkGlowButton *close = window.CloseButton();
+    int clicks = 0;
+    QObject::connect(close, &nkGlowButton::Click, [&] { ++clicks; });
+    close->performClick();
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(close->Value(), 0);
+    EXPECT_EQ(clicks, 0); // the close handler cancels the toggle
 }
 
 } // namespace

@@ -24,8 +24,9 @@ QGuiApplication &app()
     static int argc = 1;
     static char name[] = "test_graph";
     static char *argv[] = {name, nullptr};
-    static QGuiApplication instance(argc, argv);
-    return instance;
+    // Never destroyed: Qt's own globals are gone by the time statics are torn down.
+    static QGuiApplication *instance = new QGuiApplication(argc, argv);
+    return *instance;
 }
 
 // A 600 x 300 picture, one paint unit per pixel, viewport (50, 50, 500, 200),
