@@ -65,6 +65,8 @@ struct FakeUnit {
                 return answer(item == 2 ? "\"Bench unit\"" : item == 3 ? "\"SN110001\"" : "\"HW [1.50]\"");
             if (line == "?HN18")
                 return answer("7");
+            if (line == "?HN2")
+                return answer("2.5");
             if (line == "?HN4")
                 return answer(QByteArray::number(halextFloat));
             if (line.startsWith(">HN22="))
