@@ -57,11 +57,17 @@ constexpr double kTwiddleTwoPi = 6.283185307;
 
 NKDSP1_HOT void radix4Stage(double* re, double* im, int n, int h, const double* tw)
 {
-    for (int g = 0; g < n; g += 4 * h) {
-        radix4Group(re + g, re + g + h, re + g + 2 * h, re + g + 3 * h, im + g, im + g + h,
-                    im + g + 2 * h, im + g + 3 * h, tw, tw + h, tw + 2 * h, tw + 3 * h, tw + 4 * h,
-                    tw + 5 * h, h);
-    }
+    auto groups = [&](int h) {
+        for (int g = 0; g < n; g += 4 * h) {
+            radix4Group(re + g, re + g + h, re + g + 2 * h, re + g + 3 * h, im + g, im + g + h,
+                        im + g + 2 * h, im + g + 3 * h, tw, tw + h, tw + 2 * h, tw + 3 * h,
+                        tw + 4 * h, tw + 5 * h, h);
+        }
+    };
+    if (h == 4)
+        groups(4);  // the shortest runs, unrolled with their length known
+    else
+        groups(h);
 }
 
 // The last stage of an odd order: radix-2 over the two halves with W_N^k from the tables.
@@ -214,16 +220,13 @@ struct FftTables {
 // ---- FFT_Real state ----
 
 FftTables g_realTables;
-double g_window[kMaxN];
-int g_windowType = 0;
-int g_windowLength = 0;
-int g_windowSize = 0;
+// The window table and what it was built for; FFT_Real_GetWindowInfo reports these, as every
+// call that passes the argument checks builds (or keeps) the window of its own arguments.
+alignas(64) double g_window[kMaxN];
+int32_t g_windowType = 0;
+int32_t g_windowLength = 0;
+int32_t g_windowSize = 0;
 double g_windowSumOfSquares = 0.0;
-
-struct WindowInfo {
-    int32_t type = 0, length = 0, size = 0;
-    double sumOfSquares = 0.0;
-} g_windowInfo;
 
 double windowValue(int type, double x)
 {
@@ -342,7 +345,6 @@ NKDSP1_API int32_t FFT_Real(int32_t Order, int32_t NumBlocks, const double* Inpu
     FftTables& t = g_realTables;
     t.build(Order);
     buildWindow(WindowType, WindowLength, n);
-    g_windowInfo = {WindowType, WindowLength, n, g_windowSumOfSquares};
     if (OutKind == NKDSP1_FFT_NO_OUTPUT) return -1;
 
     const bool magnitude = OutKind == NKDSP1_FFT_MAGNITUDE;
@@ -378,10 +380,10 @@ NKDSP1_API int32_t FFT_Real(int32_t Order, int32_t NumBlocks, const double* Inpu
 NKDSP1_API void FFT_Real_GetWindowInfo(int32_t* WindowType, int32_t* WindowLength,
                                        int32_t* Size, double* SumOfSquares)
 {
-    *WindowType = g_windowInfo.type;
-    *WindowLength = g_windowInfo.length;
-    *Size = g_windowInfo.size;
-    *SumOfSquares = g_windowInfo.sumOfSquares;
+    *WindowType = g_windowType;
+    *WindowLength = g_windowLength;
+    *Size = g_windowSize;
+    *SumOfSquares = g_windowSumOfSquares;
 }
 
 NKDSP1_API int32_t FFT_Mag(int32_t Order, double* Data)
