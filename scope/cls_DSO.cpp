@@ -364,9 +364,9 @@ void cls_DSO::UpdateScopeSamples(const std::vector<double>& samples, int decrate
 
     ReadCaptureWindow();
 
-    // A rate of 0 gives no time base, and fewer than three full-rate samples
-    // cannot be interpolated: such records carry nothing to show.
-    if (decrate <= 0 || (decrate == 1 && n < 3))
+    // A record without samples or without a rate gives no trace, and fewer than
+    // three full-rate samples cannot be interpolated: nothing to show.
+    if (n == 0 || decrate <= 0 || (decrate == 1 && n < 3))
         return;
 
     double rate = kBaseRate / decrate;
@@ -469,7 +469,7 @@ void cls_DSO::UpdateKelmWithSettings(bool clearTrace)
     SetIsZoomWindowOn(true);
     const double zoomStart = XPos();
     SetHorizontalSpan(HSpanTable(validH(zoomHIndex_)));
-    SetVSpanIndex(zoomVIndex_);
+    SetVSpanIndex(validV(zoomVIndex_));
     SetXPos(zoomStart);
     SetIsZoomWindowOn(false);
 

@@ -58,9 +58,9 @@ public:
     void SetHorizontalSpan(double seconds); // always the main span
     double VerticalSpan();
     void SetVerticalSpan(double volts);
-    int HSpanIndex() const { return zoomOn_ ? zoomHIndex_ : mainHIndex_; }
+    int HSpanIndex() const { return zoomOn_ ? validH(zoomHIndex_) : mainHIndex_; }
     void SetHSpanIndex(int index);
-    int VSpanIndex() const { return zoomOn_ ? zoomVIndex_ : mainVIndex_; }
+    int VSpanIndex() const { return zoomOn_ ? validV(zoomVIndex_) : mainVIndex_; }
     void SetVSpanIndex(int index);
     int BGHSpanIndex() const { return mainHIndex_; }
     void SetClosestHSpan(double seconds);
@@ -165,7 +165,9 @@ private:
     };
 
     bool connected() const { return bw::isConnected(comm_); }
+    // Zoom indices read from a file are taken as 0 when out of range.
     static int validH(int index) { return index >= 0 && index < NumHScaleSettings ? index : 0; }
+    static int validV(int index) { return index >= 0 && index < NumVScaleSettings ? index : 0; }
     // Writes hop and reads it back in one group. Offline: true with readBack = value.
     // A failed group: false (the caller changes nothing).
     bool writeReadBack(const QString& hop, const QVariant& value, double& readBack);
