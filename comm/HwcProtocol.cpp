@@ -8,6 +8,9 @@
 
 #include <QTime>
 
+#include <cstdio>
+#include <cstring>
+
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
@@ -25,11 +28,20 @@ bool sendLine(HwcChannel& ch, const QString& text, QString& errorText)
 QString x_TickText()
 {
     const auto tick = static_cast<std::int32_t>(bw::ui::service().tickCount());
-    const QString digits = QString::number(std::abs(static_cast<std::int64_t>(tick))).rightJustified(12, '0');
-    QString text = tick < 0 ? "-" : "";
-    for (int group = 0; group < 4; ++group)
-        text += (group ? " " : "") + digits.mid(group * 3, 3);
-    return text;
+    const long long magnitude = tick < 0 ? -static_cast<long long>(tick) : tick;
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%012lld", magnitude);
+    char text[20];
+    char* at = text;
+    if (tick < 0)
+        *at++ = '-';
+    for (int group = 0; group < 4; ++group) {
+        if (group)
+            *at++ = ' ';
+        std::memcpy(at, digits + group * 3, 3);
+        at += 3;
+    }
+    return QString::fromLatin1(text, at - text);
 }
 
 void x_TraceAdd(HwcChannel& ch, const QString& tx, const QString& rx)

@@ -44,9 +44,15 @@ void writeRing(HwcChannel& ch, const std::uint8_t* bytes, std::int32_t count)
 void completePacket(HwcChannel& ch)
 {
     const HwcPacket& p = ch.packets[static_cast<std::size_t>(ch.packetCount)];
-    x_TraceAdd(ch, "n/a",
-               "Async:  Type=" + QString::number(p.typeId) + "  Text=" + QString::fromLatin1(p.textStr)
-                   + "  #Bytes=" + QString::number(p.binLen));
+    QString rx;
+    rx.reserve(40 + p.textStr.size());
+    rx += QLatin1StringView("Async:  Type=");
+    rx += QString::number(p.typeId);
+    rx += QLatin1StringView("  Text=");
+    rx += QLatin1StringView(p.textStr);
+    rx += QLatin1StringView("  #Bytes=");
+    rx += QString::number(p.binLen);
+    x_TraceAdd(ch, QStringLiteral("n/a"), rx);
     const std::int32_t next = (ch.packetCount + 1) % HWC_PACKET_SLOTS;
     if (next != ch.packetReadNdx)
         ch.packetCount = next; // published; a full table keeps it unpublished
