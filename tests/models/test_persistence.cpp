@@ -119,6 +119,15 @@ TEST(ScopePersistence, MissingSectionGivesDefaultsAndBadIndicesReset)
     EXPECT_EQ(dso.VSpanIndex(), 0);
     EXPECT_EQ(dso.TrigLevel(), 0.25);
     EXPECT_EQ(dso.TrigMode(), 1);
+
+    file.ckelm_AddModifySetting("DSO_SETTINGS", "ZoomWinOn", 2, "1");
+    file.ckelm_AddModifySetting("DSO_SETTINGS", "ZoomWinHSpanIdx", 2, "20");
+    file.ckelm_AddModifySetting("DSO_SETTINGS", "ZoomWinVSpanIdx", 2, "9");
+    dso.InitSettings(&file, "DSO_SETTINGS");
+    ASSERT_TRUE(dso.IsZoomWindowOn());
+    EXPECT_EQ(dso.HSpanIndex(), 0); // zoom indices out of range are used as 0
+    EXPECT_EQ(dso.VSpanIndex(), 0);
+    EXPECT_EQ(dso.HorizontalSpan(), 0.001);
 }
 
 TEST(ScopePersistence, SignalsComeBackInSinglePrecision)

@@ -317,9 +317,12 @@ TEST_F(ScopeFixture, WindowDataBeforeAnyCaptureIsPlacedByTheTriggerPosition)
 TEST_F(ScopeFixture, TooShortFullRateRecordIsDroppedSilently)
 {
     dso.UpdateScopeSamples({0.1, 0.2}, 1, true, 0, 5);
+    dso.UpdateScopeSamples({}, 2, true, 0, 6);
+    dso.UpdateScopeSamples({0.1, 0.2}, 0, true, 0, 7); // no decimation rate, no time base
     EXPECT_TRUE(ui.messages().empty());
     EXPECT_EQ(dso.ASignal().size(), 1u);
-    EXPECT_EQ(dso.PacketsRX(), 1);
+    EXPECT_EQ(dso.PacketsRX(), 3);
+    EXPECT_EQ(dso.LastSeqNum(), 7);
 }
 
 TEST_F(ScopeFixture, TurningZoomOffShowsTheFullSignalAtOnce)
