@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 
 namespace bw::controls {
@@ -58,6 +59,27 @@ void writeStoredFont(const QFont &font, QVariantMap &description, const QFont &s
     store("FontItalic", font.italic(), storedDefault.italic());
     store("FontStrike", font.strikeOut(), storedDefault.strikeOut());
     store("FontUnder", font.underline(), storedDefault.underline());
+}
+
+int mouseButtonCode(Qt::MouseButtons buttons)
+{
+    return (buttons & Qt::LeftButton ? 1 : 0) | (buttons & Qt::RightButton ? 2 : 0)
+           | (buttons & Qt::MiddleButton ? 4 : 0);
+}
+
+int shiftCode(Qt::KeyboardModifiers modifiers)
+{
+    return (modifiers & Qt::ShiftModifier ? 1 : 0) | (modifiers & Qt::ControlModifier ? 2 : 0)
+           | (modifiers & Qt::AltModifier ? 4 : 0);
+}
+
+int limitedCornerRadius(int radius, QSize pixels, double twipsPerPixel)
+{
+    for (const double side : {pixels.height() * twipsPerPixel, pixels.width() * twipsPerPixel}) {
+        if (side > 0 && 2.0 * radius >= side)
+            radius = std::max(0, static_cast<int>(std::ceil(side / 2)) - 1);
+    }
+    return radius;
 }
 
 QFont defaultControlFont()

@@ -10,6 +10,7 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QSize>
 #include <QVariantMap>
 
 #include <vector>
@@ -38,6 +39,14 @@ void writeStoredProperties(const QObject *control, QVariantMap &description,
 // Fonts are stored as FontName, FontSize, FontBold, FontItalic, FontStrike, FontUnder.
 QFont readStoredFont(const QVariantMap &description, const QFont &storedDefault);
 void writeStoredFont(const QFont &font, QVariantMap &description, const QFont &storedDefault);
+
+// Mouse buttons and shift keys as the controls' mouse signals report them:
+// buttons 1 left, 2 right, 4 middle; shift 1 Shift, 2 Ctrl, 4 Alt.
+int mouseButtonCode(Qt::MouseButtons buttons);
+int shiftCode(Qt::KeyboardModifiers modifiers);
+
+// A corner radius (twips) kept below half the height, then below half the width.
+int limitedCornerRadius(int radius, QSize pixels, double twipsPerPixel);
 
 // Arial 10 pt bold, the controls' stored default font.
 QFont defaultControlFont();

@@ -149,19 +149,9 @@ void nkGlowButton::setReScalePic(bool rescale)
     redraw();
 }
 
-void nkGlowButton::limitCornerRadius()
-{
-    // The radius stays below half the height, then below half the width.
-    const double tpp = twipsPerPixel(this);
-    for (const double side : {height() * tpp, width() * tpp}) {
-        if (side > 0 && 2.0 * cornerRadius_ >= side)
-            cornerRadius_ = std::max(0, static_cast<int>(std::ceil(side / 2)) - 1);
-    }
-}
-
 void nkGlowButton::resizeEvent(QResizeEvent *)
 {
-    limitCornerRadius();
+    cornerRadius_ = limitedCornerRadius(cornerRadius_, size(), twipsPerPixel(this));
     redraw();
 }
 

@@ -93,7 +93,6 @@ protected:
 private:
     void setColour(QColor &member, const QColor &colour);
     void redraw();
-    void limitCornerRadius();
 
     int value_ = 0;
     QString caption_;

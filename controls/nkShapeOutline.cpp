@@ -32,16 +32,6 @@ const std::vector<StoredProperty> &storedProperties()
     return properties;
 }
 
-int vbButtons(Qt::MouseButtons b)
-{
-    return (b & Qt::LeftButton ? 1 : 0) | (b & Qt::RightButton ? 2 : 0) | (b & Qt::MiddleButton ? 4 : 0);
-}
-
-int vbShift(Qt::KeyboardModifiers m)
-{
-    return (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) | (m & Qt::AltModifier ? 4 : 0);
-}
-
 } // namespace
 
 nkShapeOutline::nkShapeOutline(QWidget *parent) : QWidget(parent)
@@ -137,12 +127,7 @@ void lTransparent_SetWindowShape(QWidget *window, const nkShapeOutline *panel)
 
 void nkShapeOutline::resizeEvent(QResizeEvent *)
 {
-    // The radius stays below half the height, then below half the width.
-    const double tpp = twipsPerPixel(this);
-    for (const double side : {height() * tpp, width() * tpp}) {
-        if (side > 0 && 2.0 * cornerRadius_ >= side)
-            cornerRadius_ = std::max(0, static_cast<int>(std::ceil(side / 2)) - 1);
-    }
+    cornerRadius_ = limitedCornerRadius(cornerRadius_, size(), twipsPerPixel(this));
     redraw();
     emit Resize();
 }
@@ -200,21 +185,21 @@ void nkShapeOutline::paintEvent(QPaintEvent *)
 void nkShapeOutline::mousePressEvent(QMouseEvent *event)
 {
     const QPointF at = event->position() * twipsPerPixel(this);
-    emit MouseDown(vbButtons(event->button()), vbShift(event->modifiers()), static_cast<float>(at.x()),
+    emit MouseDown(mouseButtonCode(event->button()), shiftCode(event->modifiers()), static_cast<float>(at.x()),
                    static_cast<float>(at.y()));
 }
 
 void nkShapeOutline::mouseMoveEvent(QMouseEvent *event)
 {
     const QPointF at = event->position() * twipsPerPixel(this);
-    emit MouseMove(vbButtons(event->buttons()), vbShift(event->modifiers()), static_cast<float>(at.x()),
+    emit MouseMove(mouseButtonCode(event->buttons()), shiftCode(event->modifiers()), static_cast<float>(at.x()),
                    static_cast<float>(at.y()));
 }
 
 void nkShapeOutline::mouseReleaseEvent(QMouseEvent *event)
 {
     const QPointF at = event->position() * twipsPerPixel(this);
-    emit MouseUp(vbButtons(event->button()), vbShift(event->modifiers()), static_cast<float>(at.x()),
+    emit MouseUp(mouseButtonCode(event->button()), shiftCode(event->modifiers()), static_cast<float>(at.x()),
                  static_cast<float>(at.y()));
     if (rect().contains(event->position().toPoint()))
         emit Click();

@@ -33,21 +33,6 @@ const std::vector<StoredProperty> &storedProperties()
     return properties;
 }
 
-int vbButton(Qt::MouseButton b)
-{
-    switch (b) {
-    case Qt::LeftButton: return 1;
-    case Qt::RightButton: return 2;
-    case Qt::MiddleButton: return 4;
-    default: return 0;
-    }
-}
-
-int vbShift(Qt::KeyboardModifiers m)
-{
-    return (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) | (m & Qt::AltModifier ? 4 : 0);
-}
-
 } // namespace
 
 nklKnob::nklKnob(QWidget *parent) : QWidget(parent)
@@ -315,7 +300,7 @@ void nklKnob::mousePressEvent(QMouseEvent *event)
         return;
     const double tpp = twipsPerPixel(this);
     const QPointF at = event->position() * tpp;
-    emit MouseDown(vbButton(event->button()), vbShift(event->modifiers()), static_cast<float>(at.x()),
+    emit MouseDown(mouseButtonCode(event->button()), shiftCode(event->modifiers()), static_cast<float>(at.x()),
                    static_cast<float>(at.y()));
     const QPointF d = at - centreTwips();
     dragAllowed_ = std::hypot(d.x(), d.y()) > 20;
@@ -354,7 +339,7 @@ void nklKnob::mouseReleaseEvent(QMouseEvent *event)
     if (!isEnabled())
         return;
     const QPointF at = event->position() * twipsPerPixel(this);
-    emit MouseUp(vbButton(event->button()), vbShift(event->modifiers()), static_cast<float>(at.x()),
+    emit MouseUp(mouseButtonCode(event->button()), shiftCode(event->modifiers()), static_cast<float>(at.x()),
                  static_cast<float>(at.y()));
     if (rect().contains(event->position().toPoint()))
         emit Click();
@@ -365,7 +350,7 @@ void nklKnob::mouseDoubleClickEvent(QMouseEvent *event)
     if (!isEnabled())
         return;
     const QPointF at = event->position() * twipsPerPixel(this);
-    emit MouseDown(vbButton(event->button()), vbShift(event->modifiers()), static_cast<float>(at.x()),
+    emit MouseDown(mouseButtonCode(event->button()), shiftCode(event->modifiers()), static_cast<float>(at.x()),
                    static_cast<float>(at.y()));
     emit DblClick();
 }
