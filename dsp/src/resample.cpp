@@ -108,10 +108,13 @@ NKDSP1_API double CalcLagrangeInterp(const double* Data, int32_t LastIndex, doub
 
     double value = 0.0;
     for (int64_t i = i0; i <= i1; ++i) {
-        double basis = 1.0;
-        for (int64_t j = i0; j <= i1; ++j)
-            if (j != i) basis *= (X - double(j)) / double(i - j);
-        value += Data[i] * basis;
+        double numerator = 1.0, denominator = 1.0;  // the denominator is a whole number, exact
+        for (int64_t j = i0; j <= i1; ++j) {
+            if (j == i) continue;
+            numerator *= X - double(j);
+            denominator *= double(i - j);
+        }
+        value += Data[i] * numerator / denominator;
     }
     return value;
 }
