@@ -262,6 +262,33 @@ TEST_F(ModelsOnSimulator, ConnectionRulesAndMessages)
     EXPECT_FALSE(comm_.IsConnected());
 }
 
+TEST_F(ModelsOnSimulator, TwoUnitsTheFirstOrThePreferredOneIsConnected)
+{
+    startUnit(2, "SN110001");
+    nksim::SimulatorOptions o;
+    o.unit.mode = 2;
+    o.unit.serial = "SN110002";
+    o.busFolder = (runtime_.path() + "/nk4630-usb").toStdString();
+    nksim::Simulator second(o);
+    std::string error;
+    ASSERT_TRUE(second.open(error)) << error;
+    second.runInBackground();
+
+    connect();
+    QString name, serial, uid, soft, hard, optSoft, optHard, type, mode;
+    comm_.GetUnitInfo(name, serial, uid, soft, hard, optSoft, optHard, type, mode);
+    EXPECT_EQ(serial, "SN110001");
+    EXPECT_EQ(second.stats().commands, 0); // never opened
+
+    settings_.SetConnectToSerial(true);
+    settings_.SetConnectSerial("SN110002");
+    connect();
+    comm_.GetUnitInfo(name, serial, uid, soft, hard, optSoft, optHard, type, mode);
+    EXPECT_EQ(serial, "SN110002");
+    comm_.TerminateCOMM();
+    second.stopBackground();
+}
+
 TEST_F(ModelsOnSimulator, GroupBoundsAndAFailedGroupLeaveTheSettingUnchanged)
 {
     startUnit();
