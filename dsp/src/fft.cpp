@@ -4,9 +4,9 @@
 // odd orders) on split real/imaginary arrays loaded in bit-reversed order, the first stage
 // done while loading. Its twiddles are the radix-2 tables cos/sin(i x 6.283185307 / N),
 // i < N/2, extended by W^(i+N/2) = -W^i, so each radix-4 stage computes exactly two radix-2
-// stages of the same tables. FFT_Real
-// packs two real blocks into one complex transform. Tables are library-wide and rebuilt
-// only when the size (or the window) changes; nothing is allocated per call.
+// stages of the same tables. FFT_Real packs two real blocks into one complex transform.
+// Tables are library-wide and rebuilt only when the size (or the window) changes; nothing is
+// allocated per call.
 #include "NKDsp1.h"
 
 #include <cmath>
