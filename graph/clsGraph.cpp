@@ -391,10 +391,10 @@ namespace {
 template <typename Tick>
 void forEachTick(double lo, double hi, bool log, double major, double minor, Tick tick)
 {
-    const int J = log ? 8 : static_cast<int>(std::floor(major / minor)) - 1;
-    const double steps = (hi - lo) / major;
-    if (!(steps * (J + 1) < kMaxTicksPerAxis) || J < 0)
+    const double minorPerMajor = log ? 8 : std::floor(major / minor) - 1;
+    if (!(minorPerMajor >= 0) || !((hi - lo) / major * (minorPerMajor + 1) < kMaxTicksPerAxis))
         return;
+    const int J = static_cast<int>(minorPerMajor);
     for (double t = std::floor(lo / major) * major; t <= hi; t += major) {
         for (int j = 0; j <= J; ++j) {
             const double ratio = log ? (t + std::log10(j + 1.0) - lo) / (hi - lo) : (t + j * minor - lo) / (hi - lo);

@@ -309,6 +309,19 @@ TEST(GraphPaint, PrinterDocumentIsNotClearedAndDrawsDotsAsCircles)
     EXPECT_GT(p.count(kTrace), 8);
 }
 
+TEST(GraphPaint, DivisionFarTooFineForTheRangeDrawsNoTicks)
+{
+    Plot p;
+    p.graph.SetGraphRange(0, 0, 1e9);
+    p.graph.SetGraphRange(1, -1, 2);
+    p.graph.SetAxisFormat(0, true, false, false, 0, 1, 2, 2, 8, 4, 0.001f, 1e-9f);
+    p.graph.SetAxisFormat(1, false, false, false, 0, 1, 1, 0, 0, 0, -1, -1);
+    p.graph.PaintGraph(bw::SignalArray{}, false); // returns at once instead of walking 1e12 ticks
+    p.done();
+    EXPECT_EQ(p.count(kMajor), 0);
+    EXPECT_EQ(p.at(300, 250), kTick); // the axis line itself is drawn
+}
+
 TEST(GraphPaint, NothingWithoutPaintObject)
 {
     clsGraph g;
