@@ -8,7 +8,7 @@
 // close, status, elog, trace, init, info, count, read, scan, reset, reboot ID;
 // send ID TEXT; sendnw ID TEXT; sethop ID NAME VALUE; gethop ID NAME;
 // program ID ACTION PROCESS STARTPROGRAM PROGRAM [file]; statshort ID PROCESS;
-// statlong ID PROCESS; shutdown; wait MS. Empty lines and lines starting with #
+// statlong ID PROCESS; setmode ID MODE; shutdown; wait MS. Empty lines and lines starting with #
 // are skipped. Message boxes go to standard error as title and text.
 
 #include "Hwc.h"
@@ -163,6 +163,10 @@ bool run(const QString& line)
         QVariant value;
         Hwc_DeviceGetHop(value, id, f.value(2), false);
         out("Hwc_DeviceGetHop:  name=" + f.value(2) + "  returns=" + value.toString());
+    } else if (command == "setmode") {
+        QString error;
+        const bool ok = Hwc_DeviceSetMode(id, f.value(2).toInt(), error);
+        out("Hwc_DeviceSetMode: ID#=" + idText + "  Returns=" + flag(ok) + "  Error=" + error);
     } else if (command == "reset" || command == "reboot") {
         Hwc_DeviceReset(id, command == "reboot");
     } else if (command == "program") {
