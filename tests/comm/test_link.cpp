@@ -82,6 +82,13 @@ TEST_F(LinkTest, StatusTextListsTheSettingsInEffect)
     EXPECT_EQ(status, "LINKTYPE=2\r\nRETRY=5\r\nERRORCOUNT=0\r\nERRORRESPONSE=\r\nRXTIMEOUT=250\r\nALLOWASYNC=1\r\n"
                       "FLUSHDELAY=40\r\nINDEX=0\r\nSERIAL=SN110001\r\nHANDLE=&H" + handle);
 
+    // The communication object's settings once a unit is initialised.
+    Hwc_ChannelSetRxTimeout(id, 2000);
+    Hwc_ChannelSetFlushDelay(id, 0);
+    Hwc_ChannelStatus(id, open, active, status);
+    EXPECT_EQ(status, "LINKTYPE=2\r\nRETRY=5\r\nERRORCOUNT=0\r\nERRORRESPONSE=\r\nRXTIMEOUT=2000\r\nALLOWASYNC=1\r\n"
+                      "INDEX=0\r\nSERIAL=SN110001\r\nHANDLE=&H" + handle);
+
     Hwc_ChannelStatus(11, open, active, status);
     EXPECT_FALSE(open);
     EXPECT_EQ(status, "");

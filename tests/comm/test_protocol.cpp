@@ -178,5 +178,22 @@ TEST_F(ProtocolTest, ReconnectFailsWhenTheUnitIsGone)
     EXPECT_EQ(ui.messages()[1].title, "Communication Errors");
 }
 
+TEST_F(ProtocolTest, ScanOfAVanishedUnitStopsTheChannel)
+{
+    auto unit = Peer::usb(runtime, "SN110001");
+    const std::int32_t id = openActive("SN110001");
+    unit->unplug();
+    Hwc_ChannelAsyncScan(id);
+    EXPECT_EQ(logLines(id), QStringList{"Hwc_ChannelAsyncScan: Error in [FT-GETQUEUESTATUS:4] [z_RxMulti_USB] "
+                                        "[x_AsyncDataScan]"});
+    EXPECT_FALSE(x_Channel(id).active);
+    ASSERT_EQ(ui.messages().size(), 1u); // the reconnect prompt, answered No
+    QFile dump(runtime.comData() + "/CommError.txt");
+    ASSERT_TRUE(dump.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(dump.readAll().contains("\r\nLocation=Hwc_ChannelAsyncScan()\r\n"));
+    Hwc_ChannelAsyncScan(id); // inactive: nothing more happens
+    EXPECT_EQ(ui.messages().size(), 1u);
+}
+
 } // namespace
 } // namespace commtest
