@@ -219,8 +219,11 @@ bool Simulator::openPty(std::string& error)
     comLink_ = options_.comFolder + "/COM" + std::to_string(options_.comPort);
     struct stat st{};
     if (lstat(comLink_.c_str(), &st) == 0) {
-        if (!S_ISLNK(st.st_mode)) {
-            error = comLink_ + " exists and is not a link";
+        // A link left by a unit that was killed points nowhere; one to a live
+        // pseudo-terminal belongs to another unit.
+        struct stat target{};
+        if (!S_ISLNK(st.st_mode) || stat(comLink_.c_str(), &target) == 0) {
+            error = comLink_ + " is in use (remove it if no other unit serves it)";
             return false;
         }
         unlink(comLink_.c_str());
@@ -298,18 +301,7 @@ void Simulator::pump(int maxWaitMs)
     lock.lock();
 
     now = nowUs();
-    if (listenFd_ >= 0) {
-        const int fd = accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-        if (fd >= 0) {
-            if (clientFd_ >= 0) {
-                close(fd);   // the device is in use by another host program
-            } else {
-                clientFd_ = fd;
-                unit_->attach(Port::Usb);
-                log("host connected");
-            }
-        }
-    }
+    // The host that left is noticed before a new one is let in.
     std::uint8_t buf[4096];
     if (clientFd_ >= 0) {
         for (;;) {
@@ -323,6 +315,18 @@ void Simulator::pump(int maxWaitMs)
                 log("host disconnected");
             }
             break;
+        }
+    }
+    if (listenFd_ >= 0) {
+        const int fd = accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd >= 0) {
+            if (clientFd_ >= 0) {
+                close(fd);   // the device is in use by another host program
+            } else {
+                clientFd_ = fd;
+                unit_->attach(Port::Usb);
+                log("host connected");
+            }
         }
     }
     if (ptyMaster_ >= 0) {

@@ -293,7 +293,7 @@ std::string Unit::execute(Port port, const std::string& command, std::uint64_t n
             double v = 0;
             if (!parseNumber(cmd.substr(eq + 1), v))
                 return fail(ErrBadValue);
-            r = writeHop(port, *d, v, nowUs, answerDueUs);
+            r = writeHop(port, *d, v, answerDueUs);
         }
         return r == "OK" ? r : fail(std::atoi(r.c_str() + 4));
     }
@@ -437,7 +437,7 @@ std::string Unit::readHop(Port port, const HopDef& d, std::uint64_t nowUs)
     return formatNumber(it != values_.end() ? it->second : std::clamp(0.0, d.minimum, std::max(d.minimum, d.maximum)));
 }
 
-std::string Unit::writeHop(Port port, const HopDef& d, double value, std::uint64_t nowUs, std::uint64_t answerDueUs)
+std::string Unit::writeHop(Port port, const HopDef& d, double value, std::uint64_t answerDueUs)
 {
     const std::string key = upper(d.name);
     if (d.maximum > d.minimum)
@@ -498,7 +498,6 @@ std::string Unit::writeHop(Port port, const HopDef& d, double value, std::uint64
         values_["MONITOR.EVENTS"] = 0;
         return "OK";
     }
-    (void)nowUs;
     values_[key] = value;
     return "OK";
 }

@@ -110,7 +110,7 @@ private:
     void handleLine(Port port, std::string line, std::uint64_t nowUs);
     std::string execute(Port port, const std::string& command, std::uint64_t nowUs, std::uint64_t answerDueUs);
     std::string readHop(Port port, const HopDef& d, std::uint64_t nowUs);
-    std::string writeHop(Port port, const HopDef& d, double value, std::uint64_t nowUs, std::uint64_t answerDueUs);
+    std::string writeHop(Port port, const HopDef& d, double value, std::uint64_t answerDueUs);
     std::string writeText(const HopDef& d, const std::string& text);
     std::vector<InfoItem> infoItems() const;
     std::string programControl(const std::string& cmd, std::uint64_t nowUs, std::uint64_t answerDueUs);

@@ -38,10 +38,8 @@ public:
     std::optional<Packet> packet(int timeoutMs = 2000);
     // True once the unit has closed the connection (within timeoutMs).
     bool closedByPeer(int timeoutMs);
-    // Drops what was received so far.
-    void discard();
-
 private:
+    void discard();   // drops what was received so far
     bool fill(int timeoutMs);
     void feed(std::uint8_t b);
 
