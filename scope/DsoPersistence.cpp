@@ -2,26 +2,17 @@
 
 #include "PackedArrayText.h"
 #include "cls_DSO.h"
-#include "fil_CfgFile.h"
+#include "SectionText.h"
 #include "lMisc.h"
 
 namespace {
 
+using bw::cfg::flag;
+using bw::cfg::read;
+
 constexpr int kInt = fil_CfgFile::TypeInteger;
 constexpr int kReal = fil_CfgFile::TypeReal;
 constexpr int kData = fil_CfgFile::TypeMultiLine;
-
-QString flag(bool on)
-{
-    return on ? QStringLiteral("1") : QStringLiteral("0");
-}
-
-QString read(fil_CfgFile* file, const QString& section, const char* key, int type, const char* def)
-{
-    QString value;
-    file->cfg_GetSetting(section, QString::fromLatin1(key), type, value, QString::fromLatin1(def));
-    return value;
-}
 
 } // namespace
 

@@ -51,26 +51,12 @@ void cls_DSO::resetSignal(bw::SignalArray& signal)
     signal = bw::SignalArray(1);
 }
 
-bool cls_DSO::writeReadBack(const QString& hop, const QVariant& value, double& readBack)
-{
-    if (!connected()) {
-        readBack = value.toDouble();
-        return true;
-    }
-    bw::HopGroup group;
-    group.set(hop, value).get(hop);
-    if (!group.send(comm_, lastError_))
-        return false;
-    readBack = group.number(1);
-    return true;
-}
-
 // ---- trigger and run state ---------------------------------------------------------
 
 void cls_DSO::SetTrigSource(int source)
 {
     double v = 0;
-    if (!writeReadBack(QStringLiteral("DSO.TriggerSource"), source, v))
+    if (!bw::writeReadBack(comm_, QStringLiteral("DSO.TriggerSource"), source, v, lastError_))
         return;
     trigSource_ = toInt(v);
     if (view_)
@@ -80,7 +66,7 @@ void cls_DSO::SetTrigSource(int source)
 void cls_DSO::SetTrigSlope(int slope)
 {
     double v = 0;
-    if (!writeReadBack(QStringLiteral("DSO.TriggerSlope"), slope, v))
+    if (!bw::writeReadBack(comm_, QStringLiteral("DSO.TriggerSlope"), slope, v, lastError_))
         return;
     trigSlope_ = toInt(v);
     if (view_)
@@ -90,7 +76,7 @@ void cls_DSO::SetTrigSlope(int slope)
 void cls_DSO::SetTrigMode(int mode)
 {
     double v = 0;
-    if (!writeReadBack(QStringLiteral("DSO.TriggerMode"), mode, v))
+    if (!bw::writeReadBack(comm_, QStringLiteral("DSO.TriggerMode"), mode, v, lastError_))
         return;
     trigMode_ = toInt(v);
     if (trigMode_ != 2)
@@ -102,7 +88,7 @@ void cls_DSO::SetTrigMode(int mode)
 void cls_DSO::SetTrigLevel(double volts)
 {
     double v = 0;
-    if (!writeReadBack(QStringLiteral("DSO.TriggerLevel"), volts, v))
+    if (!bw::writeReadBack(comm_, QStringLiteral("DSO.TriggerLevel"), volts, v, lastError_))
         return;
     trigLevel_ = v;
     trigLineCountdown_ = kTrigLineTicks;
@@ -116,7 +102,7 @@ void cls_DSO::SetTrigPosition(double fraction)
 {
     fraction = std::clamp(fraction, 0.0, 1.0);
     double v = 0;
-    if (!writeReadBack(QStringLiteral("DSO.TriggerPosition"), fraction, v))
+    if (!bw::writeReadBack(comm_, QStringLiteral("DSO.TriggerPosition"), fraction, v, lastError_))
         return;
     trigPosition_ = v;
     if (view_)
@@ -155,7 +141,7 @@ void cls_DSO::SetHorizontalSpan(double seconds)
 {
     if (connected()) {
         double v = 0;
-        if (!writeReadBack(QStringLiteral("DSO.HSpan"), kSpanFactor * seconds, v))
+        if (!bw::writeReadBack(comm_, QStringLiteral("DSO.HSpan"), kSpanFactor * seconds, v, lastError_))
             return;
         mainHSpan_ = v / kSpanFactor;
     } else {

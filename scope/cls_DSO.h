@@ -168,9 +168,6 @@ private:
     // Zoom indices read from a file are taken as 0 when out of range.
     static int validH(int index) { return index >= 0 && index < NumHScaleSettings ? index : 0; }
     static int validV(int index) { return index >= 0 && index < NumVScaleSettings ? index : 0; }
-    // Writes hop and reads it back in one group. Offline: true with readBack = value.
-    // A failed group: false (the caller changes nothing).
-    bool writeReadBack(const QString& hop, const QVariant& value, double& readBack);
     void SendClear();
     void ReadCaptureWindow();
     void UpdateCursorValues();

@@ -95,25 +95,11 @@ std::array<double, cls_SpectAna::NumDecSettings> cls_SpectAna::GetAllSpanSetting
 
 // ---- settings ---------------------------------------------------------------------------------
 
-bool cls_SpectAna::writeReadBack(const QString& hop, const QVariant& value, double& readBack)
-{
-    if (!connected()) {
-        readBack = value.toDouble();
-        return true;
-    }
-    bw::HopGroup group;
-    group.set(hop, value).get(hop);
-    if (!group.send(comm_, lastError_))
-        return false;
-    readBack = group.number(1);
-    return true;
-}
-
 void cls_SpectAna::SetEnable(bool on)
 {
     if (connected()) {
         double v = 0;
-        if (!writeReadBack(QStringLiteral("Spect.Enable"), on ? 1 : 0, v))
+        if (!bw::writeReadBack(comm_, QStringLiteral("Spect.Enable"), on ? 1 : 0, v, lastError_))
             return;
         enable_ = v != 0;
     } else if (on) {
@@ -157,7 +143,7 @@ void cls_SpectAna::SetDecIndex(int index)
 void cls_SpectAna::SetDecrate(int rate)
 {
     double v = 0;
-    if (!writeReadBack(QStringLiteral("Spect.DecRate"), static_cast<double>(rate), v))
+    if (!bw::writeReadBack(comm_, QStringLiteral("Spect.DecRate"), static_cast<double>(rate), v, lastError_))
         return;
     decrate_ = toInt(v);
     // keep the band inside 0..35000 Hz
@@ -181,7 +167,7 @@ void cls_SpectAna::SetCenterFreq(double hz)
     if (hz - HSpan() / 2 < 0)
         SetHSpan(2 * hz);
     double v = 0;
-    if (!writeReadBack(QStringLiteral("Spect.CenterFreq"), hz, v))
+    if (!bw::writeReadBack(comm_, QStringLiteral("Spect.CenterFreq"), hz, v, lastError_))
         return;
     centerFreq_ = v;
     ClearPeakHold();
@@ -222,7 +208,7 @@ void cls_SpectAna::SetVref(double dbv)
 void cls_SpectAna::SetFFTWindowType(int type)
 {
     double v = 0;
-    if (!writeReadBack(QStringLiteral("Spect.WindowType"), type, v))
+    if (!bw::writeReadBack(comm_, QStringLiteral("Spect.WindowType"), type, v, lastError_))
         return;
     windowType_ = toInt(v);
     if (view_)
@@ -257,13 +243,13 @@ void cls_SpectAna::SetAverageN(int count)
 {
     if (averageEnable_) {
         double v = 0;
-        if (!writeReadBack(QStringLiteral("Spect.AverageN"), count, v))
+        if (!bw::writeReadBack(comm_, QStringLiteral("Spect.AverageN"), count, v, lastError_))
             return;
         averageN_ = toInt(v);
     } else if (connected()) {
         // the unit averages over one spectrum; the stored count waits for averaging to return
         double v = 0;
-        if (!writeReadBack(QStringLiteral("Spect.AverageN"), 1, v))
+        if (!bw::writeReadBack(comm_, QStringLiteral("Spect.AverageN"), 1, v, lastError_))
             return;
     } else {
         averageN_ = 1;

@@ -132,8 +132,6 @@ public:
 
 private:
     bool connected() const { return bw::isConnected(comm_); }
-    // Write and read back one HOP. Offline: true with readBack = value; false when the group failed.
-    bool writeReadBack(const QString& hop, const QVariant& value, double& readBack);
     void setCursorFreq(int index, double hz);
     bool peakAt(long k) const;
     double& cursorRef(int index) { return cursorFreq_[static_cast<std::size_t>(index)]; }

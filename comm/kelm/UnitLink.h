@@ -68,4 +68,22 @@ inline bool isConnected(const UnitLink* link)
     return link && link->IsConnected();
 }
 
+// The setters' exchange: writes `hop` and reads it back in one group. Offline
+// nothing is sent and readBack is the value asked for. False when the group
+// failed (errString then holds the communication object's text).
+inline bool writeReadBack(UnitLink* link, const QString& hop, const QVariant& value, double& readBack,
+                          QString& errString)
+{
+    if (!isConnected(link)) {
+        readBack = value.toDouble();
+        return true;
+    }
+    HopGroup group;
+    group.set(hop, value).get(hop);
+    if (!group.send(link, errString))
+        return false;
+    readBack = group.number(1);
+    return true;
+}
+
 } // namespace bw

@@ -1,19 +1,17 @@
 // cls_GeneralSettings: the GEN_SETTINGS section.
 
 #include "cls_GeneralSettings.h"
-#include "fil_CfgFile.h"
+#include "SectionText.h"
 #include "lMisc.h"
 
 namespace {
 
+using bw::cfg::flag;
+using bw::cfg::read;
+
 constexpr int kText = fil_CfgFile::TypeText;
 constexpr int kInt = fil_CfgFile::TypeInteger;
 constexpr int kReal = fil_CfgFile::TypeReal;
-
-QString flag(bool on)
-{
-    return on ? QStringLiteral("1") : QStringLiteral("0");
-}
 
 } // namespace
 
@@ -21,11 +19,7 @@ void cls_GeneralSettings::InitSettings(fil_CfgFile* file, const QString& section
 {
     if (!file)
         return;
-    const auto text = [&](const char* key, int type, const QString& def) {
-        QString value;
-        file->cfg_GetSetting(section, QString::fromLatin1(key), type, value, def);
-        return value;
-    };
+    const auto text = [&](const char* key, int type, const QString& def) { return read(file, section, key, type, def); };
     const auto integer = [&](const char* key, std::int32_t def) {
         return lMisc_ValInt(text(key, kInt, lMisc_FormatInvariant(def)));
     };

@@ -43,13 +43,6 @@ bool cls_GeneralSettings::filterExchange(bw::HopGroup& group, double offlineValu
     return true;
 }
 
-bool cls_GeneralSettings::writeFilter(const QString& hop, double value, double& readBack)
-{
-    bw::HopGroup group;
-    group.set(hop, value).get(hop);
-    return filterExchange(group, value, readBack);
-}
-
 void cls_GeneralSettings::showFilterEnabled()
 {
     const bool on = IsFilterEnabled();
@@ -59,7 +52,7 @@ void cls_GeneralSettings::showFilterEnabled()
 void cls_GeneralSettings::SetFilt_60_Enabled(bool on)
 {
     double v = 0;
-    if (!writeFilter(QStringLiteral("Filter.Reject60"), on ? 1 : 0, v))
+    if (!bw::writeReadBack(comm_, QStringLiteral("Filter.Reject60"), on ? 1 : 0, v, lastError_))
         return;
     filt60_ = v != 0;
     showFilterEnabled();
@@ -70,7 +63,7 @@ void cls_GeneralSettings::SetFilt_60_Enabled(bool on)
 void cls_GeneralSettings::SetFilt_50_Enabled(bool on)
 {
     double v = 0;
-    if (!writeFilter(QStringLiteral("Filter.Reject50"), on ? 1 : 0, v))
+    if (!bw::writeReadBack(comm_, QStringLiteral("Filter.Reject50"), on ? 1 : 0, v, lastError_))
         return;
     filt50_ = v != 0;
     showFilterEnabled();
@@ -81,7 +74,7 @@ void cls_GeneralSettings::SetFilt_50_Enabled(bool on)
 void cls_GeneralSettings::SetFilt_BW_Enabled(bool on)
 {
     double v = 0;
-    if (!writeFilter(QStringLiteral("Filter.BWLimit"), on ? 1 : 0, v))
+    if (!bw::writeReadBack(comm_, QStringLiteral("Filter.BWLimit"), on ? 1 : 0, v, lastError_))
         return;
     filtBW_ = v != 0;
     showFilterEnabled();
@@ -115,7 +108,7 @@ void cls_GeneralSettings::SetFilt_BWType(int type)
 void cls_GeneralSettings::SetFilt_BW_HighF(double hz)
 {
     double v = 0;
-    if (!writeFilter(QStringLiteral("Filter.BWHighF"), hz, v))
+    if (!bw::writeReadBack(comm_, QStringLiteral("Filter.BWHighF"), hz, v, lastError_))
         return;
     filtHighF_ = v;
     if (filterDialog_)
@@ -125,7 +118,7 @@ void cls_GeneralSettings::SetFilt_BW_HighF(double hz)
 void cls_GeneralSettings::SetFilt_BW_LowF(double hz)
 {
     double v = 0;
-    if (!writeFilter(QStringLiteral("Filter.BWLowF"), hz, v))
+    if (!bw::writeReadBack(comm_, QStringLiteral("Filter.BWLowF"), hz, v, lastError_))
         return;
     filtLowF_ = v;
     if (filterDialog_)

@@ -107,8 +107,6 @@ private:
     // Sends a filter group whose last entry reads the value back. Offline: true,
     // nothing sent, readBack = offlineValue. A failed group: false.
     bool filterExchange(bw::HopGroup& group, double offlineValue, double& readBack);
-    // Write-and-read-back of one filter HOP; false when the group failed.
-    bool writeFilter(const QString& hop, double value, double& readBack);
     void showFilterEnabled();
     template <typename F> void eachWindow(F f) const
     {
