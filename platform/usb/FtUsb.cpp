@@ -92,7 +92,7 @@ std::set<std::string> listeningSockets()
         if (!(fields >> num >> ref >> proto >> flags >> type >> state >> inode >> path))
             continue;
         constexpr unsigned long kAcceptingConnections = 0x10000; // __SO_ACCEPTCON
-        if (std::stoul(flags, nullptr, 16) & kAcceptingConnections)
+        if (std::strtoul(flags.c_str(), nullptr, 16) & kAcceptingConnections)
             paths.insert(path);
     }
     return paths;
