@@ -22,14 +22,20 @@ function(bw_add_all_subdirectories)
   endforeach()
 endfunction()
 
-# bw_add_gtest(<name> SOURCES <files...> LIBS <targets...>)
+# bw_add_gtest(<name> [QT_APP] SOURCES <files...> LIBS <targets...>)
 # One GoogleTest executable, its tests registered with CTest. Tests run without
 # a screen (offscreen Qt platform) from the runtime folder, where the program's
-# data folders and the NKDsp1 library sit.
+# data folders and the NKDsp1 library sit. QT_APP runs the tests inside a
+# QApplication (tests/common/qt_main.cpp).
 function(bw_add_gtest name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "QT_APP" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  if(ARG_QT_APP)
+    set(main_lib bw_test_qtmain)
+  else()
+    set(main_lib GTest::gtest_main)
+  endif()
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock ${main_lib})
   add_dependencies(${name} bw_data)
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${BW_RUNTIME_DIR}

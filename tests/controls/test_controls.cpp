@@ -16,12 +16,8 @@ namespace {
 
 QApplication &app()
 {
-    static int argc = 1;
-    static char name[] = "test_controls";
-    static char *argv[] = {name, nullptr};
-    // Never destroyed: Qt's own globals are gone by the time statics are torn down.
-    static QApplication *instance = new QApplication(argc, argv);
-    return *instance;
+    // The test main runs every test inside one application object.
+    return *static_cast<QApplication *>(QCoreApplication::instance());
 }
 
 void mouse(QWidget &w, QEvent::Type type, QPointF at, Qt::MouseButton button = Qt::LeftButton)

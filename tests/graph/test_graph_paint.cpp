@@ -21,12 +21,8 @@ constexpr BwColor kTick = bwRGB(0, 255, 255);
 
 QGuiApplication &app()
 {
-    static int argc = 1;
-    static char name[] = "test_graph";
-    static char *argv[] = {name, nullptr};
-    // Never destroyed: Qt's own globals are gone by the time statics are torn down.
-    static QGuiApplication *instance = new QGuiApplication(argc, argv);
-    return *instance;
+    // The test main runs every test inside one application object.
+    return *static_cast<QGuiApplication *>(QCoreApplication::instance());
 }
 
 // A 600 x 300 picture, one paint unit per pixel, viewport (50, 50, 500, 200),
