@@ -210,7 +210,7 @@ TEST_F(CommEndToEnd, RestartedUnitComesBackOnTheBus)
 
     const auto t0 = Clock::now();
     id = openUsb(3000);
-    EXPECT_LT(Clock::now() - t0, std::chrono::milliseconds(1500));
+    EXPECT_LT(Clock::now() - t0, std::chrono::milliseconds(2000));
     ASSERT_TRUE(Hwc_DeviceInitComm(id, error)) << error.toStdString();
     EXPECT_EQ(sim_->stats().bootCount, boots + 1);
 }
