@@ -52,23 +52,34 @@ TEST(CalcRms, SineOverWholePeriodsOnALongSpan)
     EXPECT_NEAR(2.0 / std::numbers::sqrt2, rms, 1e-9);
 }
 
-// A fractional start takes the points start, start + 1, .. interpolated linearly.
-TEST(CalcRms, FractionalRangeUsesInterpolatedPoints)
+// On a straight line the mean over any range is the line's value at the range's middle,
+// whatever the fractional ends; a range ending at the limit reads nothing beyond it.
+TEST(CalcRms, MeanOfALineIsItsValueAtTheMiddleOfTheRange)
 {
-    const auto v = ref::randomSignal(21, 31);
-    const double start = 3.4, end = 12.9;  // nine points: 3.4, 4.4, .., 11.4
-    std::vector<double> points;
-    for (double x = start; x < start + 9 - 1e-9; x += 1.0) {
-        const int i = int(x);
-        points.push_back(v[i] * (1 - (x - i)) + v[i + 1] * (x - i));
+    std::vector<double> v(11);
+    for (int i = 0; i <= 10; ++i) v[i] = 3.0 - 0.5 * i;
+    struct Case {
+        double start, end;
+    };
+    for (const Case c : {Case{0, 4}, Case{0.5, 3.0}, Case{1.25, 7.9}, Case{2.0, 9.5},
+                         Case{0.1, 10}, Case{6.7, 10}}) {
+        double rms = -1, mean = -1;
+        ASSERT_EQ(-1, proc_CalcRMS(v.data(), 10, c.start, c.end, &rms, &mean));
+        EXPECT_NEAR(3.0 - 0.5 * (c.start + c.end) / 2, mean, 1e-13) << c.start << ".." << c.end;
+        EXPECT_GT(rms, 0.0);
     }
-    double sum = 0, squares = 0;
-    for (double p : points) sum += p, squares += p * p;
-    const double mean = sum / 9, rms = std::sqrt(squares / 9 - mean * mean);
-    double gotRms = 0, gotMean = 0;
-    ASSERT_EQ(-1, proc_CalcRMS(v.data(), 20, start, end, &gotRms, &gotMean));
-    EXPECT_NEAR(mean, gotMean, 1e-12);
-    EXPECT_NEAR(rms, gotRms, 1e-12);
+}
+
+// Worked by hand on the samples 0, 2, 4, 6 over 0.5 .. 3: the points 0.5, 1, 2, 3 carry the
+// values 1, 2, 4, 6 and the trapezoid weights 0.25, 0.75, 1, 0.5 (adding up to 2.5), scaled
+// to add up to L = 2. Mean = 8.75 / 2.5 = 3.5; mean square = 37.25 / 2.5 = 14.9.
+TEST(CalcRms, FractionalEndsWeighValuesAndSquaresAlike)
+{
+    const std::vector<double> v{0, 2, 4, 6};
+    double rms = 0, mean = 0;
+    ASSERT_EQ(-1, proc_CalcRMS(v.data(), 3, 0.5, 3.0, &rms, &mean));
+    EXPECT_NEAR(3.5, mean, 1e-14);
+    EXPECT_NEAR(std::sqrt(14.9 - 3.5 * 3.5), rms, 1e-14);
 }
 
 TEST(SingleLevelMeter, AlphaExtremesAndStateCarriedBetweenCalls)
