@@ -46,7 +46,11 @@ NKDSP1_API void FIRResponse(const double* Input, int32_t InputCount, const doubl
                             double* DelayLine, int32_t Taps, double* Output,
                             int32_t OutputCapacity)
 {
-    if (Taps <= 0) return;  // no delay line to write into
+    if (Taps <= 0) {
+        // No taps: every output is the empty sum, and there is no delay line to write into.
+        for (int i = 0; i < InputCount && i < OutputCapacity; ++i) Output[i] = 0.0;
+        return;
+    }
     int p = 0;
     for (int i = 0; i < InputCount; ++i) {
         DelayLine[p] = Input[i];

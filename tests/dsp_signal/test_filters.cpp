@@ -37,6 +37,20 @@ TEST(FirResponse, CapacityStopsOutputButStoresTheNextSample)
     EXPECT_EQ((std::array<double, 3>{4, 5, 3}), delay);  // input 4 went in, unfiltered
 }
 
+// Without taps there is no delay line to touch: the outputs are the empty sum, 0.
+TEST(FirResponse, NoTapsGiveZerosAndLeaveTheDelayLineAlone)
+{
+    const std::vector<double> input{1, 2, 3, 4};
+    const double coeff = 5.0;
+    for (int taps : {0, -2}) {
+        double delay = 7.0;
+        std::vector<double> out(4, -1.0);
+        FIRResponse(input.data(), 4, &coeff, &delay, taps, out.data(), 3);
+        EXPECT_EQ((std::vector<double>{0, 0, 0, -1}), out) << taps << " taps";
+        EXPECT_EQ(7.0, delay);
+    }
+}
+
 // A long signal filtered in calls whose counts are multiples of the tap count equals a
 // direct convolution of the whole signal.
 TEST(FirResponse, BlockwiseCallsEqualDirectConvolution)

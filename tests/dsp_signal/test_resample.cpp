@@ -83,8 +83,9 @@ TEST(SrConvert, OutputCountsAndRejectedCalls)
         int n;
         int32_t countAfter;  // 77 = not written
     };
+    // The last: an output count beyond the 32-bit range is refused, not wrapped.
     for (const Bad b : {Bad{0, 100, 10, 77}, Bad{100, -1, 10, 77}, Bad{100, 100, 1, 77},
-                        Bad{100, 5, 10, 0}}) {
+                        Bad{100, 5, 10, 0}, Bad{1, 1e9, 10, 0}}) {
         count = 77;
         EXPECT_EQ(0, SR_Convert_Perform(b.fi, b.n, x.data(), b.fo, &count, out.data()));
         EXPECT_EQ(b.countAfter, count);
