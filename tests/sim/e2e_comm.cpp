@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 
+#include <filesystem>
 #include <mutex>
 #include <thread>
 
@@ -45,7 +46,13 @@ protected:
         setenv("XDG_RUNTIME_DIR", folder_.c_str(), 1);
         ui_.setFallbackAnswer(bw::ui::Answer::No);
         Hwc_Initialize();
-        Hwc_SetComDataFolder(QString(BW_SOURCE_DIR) + "/data/ComData");
+        // The shipped definition files, in a folder of the test's own (the layer
+        // writes its communication dump there).
+        const auto comData = std::filesystem::path(folder_) / "ComData";
+        std::filesystem::create_directory(comData);
+        for (const char* file : {"A4630h0200.dat", "A4630h0100m2.dat"})
+            std::filesystem::copy_file(std::filesystem::path(BW_SOURCE_DIR) / "data/ComData" / file, comData / file);
+        Hwc_SetComDataFolder(QString::fromStdString(comData.string()));
         Hwc_SetFatalExit([this] { ++fatalExits_; });
     }
     ~CommEndToEnd() override
