@@ -25,7 +25,17 @@ bool clipSegment(double &a1, double &b1, double &a2, double &b2, double lo, doub
     if ((a1 > hi && a2 > hi) || (a1 < lo && a2 < lo))
         return false;
     const double A1 = a1, B1 = b1, A2 = a2, B2 = b2;
-    auto at = [&](double edge) { return A1 == A2 ? (B1 + B2) / 2 : B1 + (B2 - B1) * (edge - A1) / (A2 - A1); };
+    auto at = [&](double edge) {
+        if (A1 == A2)
+            return (B1 + B2) / 2;
+        // Towards an infinite end (a level of minus infinity dB) the segment runs
+        // parallel to this axis: it meets the edge at the other end's value.
+        if (std::isinf(A1))
+            return B2;
+        if (std::isinf(A2))
+            return B1;
+        return B1 + (B2 - B1) * (edge - A1) / (A2 - A1);
+    };
     if (A1 < lo) { a1 = lo; b1 = at(lo); }
     else if (A1 > hi) { a1 = hi; b1 = at(hi); }
     if (A2 < lo) { a2 = lo; b2 = at(lo); }
@@ -260,12 +270,10 @@ void clsGraph::SetAxisFormat(int Axis, bool IsVisible, bool IsLogScale, bool IsA
                              int TextAlignMode, int TicksMode, int GridLineMode, float MajorTickLength,
                              float MinorTickLength, float MajorDivision, float MinorDivision)
 {
-    if (Axis < 0)
+    AxisFormat *format = growFormats(Axis);
+    if (!format)
         return;
-    growYAxes(Axis);
-    if (Axis >= static_cast<int>(formats_.size()))
-        formats_.resize(static_cast<std::size_t>(Axis) + 1);
-    AxisFormat &f = formats_[static_cast<std::size_t>(Axis)];
+    AxisFormat &f = *format;
     f.IsVisible = IsVisible;
     f.IsLogScale = IsLogScale;
     f.IsAutoScale = IsAutoScale;
@@ -281,15 +289,23 @@ void clsGraph::SetAxisFormat(int Axis, bool IsVisible, bool IsLogScale, bool IsA
 
 void clsGraph::SetAxisTextFormat(int Axis, int FormatMode, const QString &FormatStr, const QString &UnitSuffix)
 {
-    if (Axis < 0)
+    AxisFormat *format = growFormats(Axis);
+    if (!format)
         return;
-    growYAxes(Axis);
-    if (Axis >= static_cast<int>(formats_.size()))
-        formats_.resize(static_cast<std::size_t>(Axis) + 1);
-    AxisFormat &f = formats_[static_cast<std::size_t>(Axis)];
+    AxisFormat &f = *format;
     f.FormatMode = FormatMode;
     f.FormatStr = FormatStr;
     f.UnitSuffix = UnitSuffix;
+}
+
+clsGraph::AxisFormat *clsGraph::growFormats(int Axis)
+{
+    if (Axis < 0)
+        return nullptr;
+    growYAxes(Axis);
+    if (Axis >= static_cast<int>(formats_.size()))
+        formats_.resize(static_cast<std::size_t>(Axis) + 1);
+    return &formats_[static_cast<std::size_t>(Axis)];
 }
 
 const clsGraph::AxisFormat &clsGraph::formatOf(int Axis) const
@@ -391,16 +407,22 @@ namespace {
 template <typename Tick>
 void forEachTick(double lo, double hi, bool log, double major, double minor, Tick tick)
 {
-    const double minorPerMajor = log ? 8 : std::floor(major / minor) - 1;
+    // The divisions are single-precision settings: their ratio is taken at that
+    // precision, so 1 and 0.2 give five steps (in double it is 4.99999992).
+    const double minorPerMajor = log ? 8 : std::floor(static_cast<float>(major / minor)) - 1;
     if (!(minorPerMajor >= 0) || !((hi - lo) / major * (minorPerMajor + 1) < kMaxTicksPerAxis))
         return;
     const int J = static_cast<int>(minorPerMajor);
-    for (double t = std::floor(lo / major) * major; t <= hi; t += major) {
+    for (double t = std::floor(lo / major) * major; t <= hi;) {
         for (int j = 0; j <= J; ++j) {
             const double ratio = log ? (t + std::log10(j + 1.0) - lo) / (hi - lo) : (t + j * minor - lo) / (hi - lo);
             const double value = log ? std::pow(10.0, t) : t + j * minor;
             tick(ratio, value, j == 0);
         }
+        const double next = t + major;
+        if (next == t) // a division below the precision of values this large: no step forward
+            break;
+        t = next;
     }
 }
 
@@ -506,7 +528,7 @@ void clsGraph::paintTrace(int trace, Columns data, long P, long start, long end)
     const int yAxis = trace <= YAxisCount() ? trace : 1;
     const bool xLog = formats_[0].IsLogScale, yLog = formatOf(yAxis).IsLogScale;
     Range xr = axisRange(0, data, P), yr = axisRange(yAxis, data, P);
-    if (xr.lo == xr.hi || yr.lo == yr.hi)
+    if (xr.lo == xr.hi || yr.lo == yr.hi || !std::isfinite(xr.hi - xr.lo) || !std::isfinite(yr.hi - yr.lo))
         return;
     if ((xLog && (xr.lo <= 0 || xr.hi <= 0)) || (yLog && (yr.lo <= 0 || yr.hi <= 0)))
         return;
@@ -551,7 +573,9 @@ void clsGraph::paintTrace(int trace, Columns data, long P, long start, long end)
     double px = 0, py = 0;
     for (long i = start; i <= end; ++i) {
         const double x = xValue(i), y = yValue(i);
-        const bool isBreak = segmentsEnabled_ && xs[i] == xDelimiter_ && ys[i] == yDelimiter_;
+        // A value that is not a number (damaged data) breaks the line as the delimiter pair does.
+        const bool isBreak = (segmentsEnabled_ && xs[i] == xDelimiter_ && ys[i] == yDelimiter_)
+                             || std::isnan(x) || std::isnan(y);
         const bool inside = x >= xMin && x <= xMax && y >= yMin && y <= yMax;
         if (penDown && !isBreak && (lines || bars)) {
             double x1 = px, y1 = py, x2 = x, y2 = y;

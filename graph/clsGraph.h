@@ -122,6 +122,8 @@ private:
     };
 
     void growYAxes(int Axis);
+    // The format record of Axis, the range and format tables grown to reach it; null below 0.
+    AxisFormat *growFormats(int Axis);
     Range axisRange(int Axis, Columns data, long P) const;
     void divisions(int Axis, Range range, double &major, double &minor) const;
     void paintXAxis(bool labels, Columns data, long P);

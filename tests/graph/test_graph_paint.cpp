@@ -225,8 +225,22 @@ TEST(GraphPaint, BreakPointDrawsNoLineToOrFromIt)
     s.push_back(-1, 0); // the delimiter pair
     s.push_back(9, -1);
     EXPECT_EQ(paintTrace(s).tracePixels, 0);
+    s.x[1] = std::nan(""); // damaged data breaks the line the same way
+    EXPECT_EQ(paintTrace(s).tracePixels, 0);
     s.x[1] = 5; // an ordinary point joins them
     EXPECT_GT(paintTrace(s).tracePixels, 50);
+}
+
+TEST(GraphPaint, InfiniteLevelDropsToTheEdge)
+{
+    // (1, 1) .. (5, -inf) .. (9, 1): the segments fall vertically from both neighbours.
+    bw::SignalArray s;
+    s.push_back(1, 1);
+    s.push_back(5, -INFINITY);
+    s.push_back(9, 1);
+    const TraceResult r = paintTrace(s);
+    EXPECT_EQ(r.columnsAtBottom, (std::set<int>{10, 90}));
+    EXPECT_NEAR(r.tracePixels, 2 * 61, 4);
 }
 
 TEST(GraphPaint, TraceTypes)
@@ -316,6 +330,33 @@ TEST(GraphPaint, DivisionFarTooFineForTheRangeDrawsNoTicks)
     p.done();
     EXPECT_EQ(p.count(kMajor), 0);
     EXPECT_EQ(p.at(300, 250), kTick); // the axis line itself is drawn
+}
+
+TEST(GraphPaint, ExplicitDivisionsAreSinglePrecisionSettings)
+{
+    // Major 1 and minor 0.2 over 0 .. 2: four minor ticks between the majors.
+    Plot p;
+    p.graph.SetGraphRange(0, 0, 2);
+    p.graph.SetGraphRange(1, -1, 2);
+    p.graph.SetAxisFormat(0, true, false, false, 0, 1, 2, 2, 8, 4, 1.0f, 0.2f);
+    p.graph.SetAxisFormat(1, false, false, false, 0, 1, 1, 0, 0, 0, -1, -1);
+    p.graph.PaintGraph(bw::SignalArray{}, false);
+    p.done();
+    EXPECT_EQ(p.columns(150, kMajor), (std::set<int>{50, 300}));
+    EXPECT_EQ(p.columns(150, kMinor), (std::set<int>{100, 150, 200, 250, 350, 400, 450, 500}));
+}
+
+TEST(GraphPaint, DivisionBelowThePrecisionOfTheRangeEnds)
+{
+    // At 1e20 adding 100 changes nothing: the axis must not loop for ever.
+    Plot p;
+    p.graph.SetGraphRange(0, 1e20, 1e6);
+    p.graph.SetGraphRange(1, -1, 2);
+    p.graph.SetAxisFormat(0, true, false, false, 0, 1, 1, 1, 8, 4, 100, -1);
+    p.graph.SetAxisFormat(1, false, false, false, 0, 1, 1, 0, 0, 0, -1, -1);
+    p.graph.PaintGraph(bw::SignalArray{}, false);
+    p.done();
+    EXPECT_LE(p.columns(150, kMajor).size(), 1u);
 }
 
 TEST(GraphPaint, NothingWithoutPaintObject)
