@@ -217,6 +217,18 @@ TEST(FftMag, MatchesDirectTransformOverBothHalves)
     }
 }
 
+TEST(FftMag, LargeSizesMatchDirectTransformOnSampledBins)
+{
+    for (int order : {12, 15, 16}) {
+        const int n = 1 << order;
+        const auto input = ref::randomSignal(n, 50u + unsigned(order));
+        auto data = input;
+        ASSERT_EQ(1, FFT_Mag(order, data.data()));
+        for (int k : {0, 1, 7, n / 4 + 3, n / 2 - 1, n / 2, n / 2 + 1, 3 * n / 4, n - 1})
+            ASSERT_NEAR(std::abs(ref::dftBin(input, k)), data[k], kTol) << "order " << order << " bin " << k;
+    }
+}
+
 TEST(FftMag, ConstantOfOrderTwoAndRejectedOrders)
 {
     std::vector<double> data{1, 1, 1, 1};

@@ -62,8 +62,10 @@ NKDSP1_API void Filt_IIRResponse_Region(const double* Input, double* Output, int
 NKDSP1_API void Filt_IIRRespNoInit(const double* Input, double* Output, int32_t Last,
                                    double* Cascade, int32_t Sections);
 
-/* Mean and RMS about the mean over the fractional index range Start..End (End <= Limit).
- * Returns -1, or 0 (nothing written) for a bad or shorter-than-one-sample range. */
+/* Mean and RMS about the mean over the fractional index range Start..End (End <= Limit), the
+ * signal taken as straight lines between its samples (trapezoid weights, interpolated values
+ * at fractional ends). Returns -1, or 0 (nothing written) for a bad or shorter-than-one-sample
+ * range. */
 NKDSP1_API int32_t proc_CalcRMS(const double* Samples, int32_t Limit, double Start, double End,
                                 double* Rms, double* Mean);
 
