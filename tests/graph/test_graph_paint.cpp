@@ -3,6 +3,7 @@
 #include "clsGraph.h"
 
 #include <QGuiApplication>
+#include <QFontMetricsF>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -357,6 +358,44 @@ TEST(GraphPaint, DivisionBelowThePrecisionOfTheRangeEnds)
     p.graph.PaintGraph(bw::SignalArray{}, false);
     p.done();
     EXPECT_LE(p.columns(150, kMajor).size(), 1u);
+}
+
+TEST(GraphPaint, TwipsMapToDevicePixels)
+{
+    app();
+    for (const double dpr : {1.0, 2.0}) {
+        QImage image(static_cast<int>(400 * dpr), static_cast<int>(200 * dpr), QImage::Format_RGB32);
+        image.setDevicePixelRatio(dpr);
+        image.fill(Qt::black);
+        QPainter painter(&image);
+        const double tpp = PainterSurface::twipsPerPixel(image);
+        ASSERT_DOUBLE_EQ(tpp, 15); // 96 dots per inch
+        PainterSurface surface(painter, GraphSurface::Picture, tpp);
+        EXPECT_DOUBLE_EQ(surface.unitsPerDevicePixel(), 15 / dpr);
+        clsGraph g;
+        g.SetPaintObject(&surface);
+        g.SetViewPort(1500, 300, 3000, 1500, false); // pixels 100 .. 300 by 20 .. 120
+        g.SetGraphRange(0, 0, 10);
+        g.SetGraphRange(1, 0, 10);
+        g.SetColor(clsGraph::ElemFrame, kBack, 1, 5);
+        g.SetColor(clsGraph::ElemXMajorGrid, kMajor);
+        g.SetAxisFormat(0, false, false, false, 0, 0, 0, 1, 0, 0, 5, -1); // grid at 0 and 5
+        g.SetAxisFormat(1, false, false, false, 0, 0, 0, 0, 0, 0, -1, -1);
+        g.PaintGraph(bw::SignalArray{}, false);
+        // A label measured in twips is its width in pixels times 15.
+        EXPECT_NEAR(surface.textWidth(QStringLiteral("0.000")),
+                    15 * QFontMetricsF(painter.font(), &image).horizontalAdvance(QStringLiteral("0.000")), 1e-6);
+        painter.end();
+        std::set<int> grid;
+        for (int x = 0; x < image.width(); ++x)
+            if (bwFromQColor(image.pixelColor(x, static_cast<int>(70 * dpr))) == kMajor)
+                grid.insert(x);
+        ASSERT_FALSE(grid.empty()) << dpr;
+        for (int x : grid)
+            EXPECT_TRUE(std::abs(x - 100 * dpr) <= 1 || std::abs(x - 200 * dpr) <= 1) << x << " at " << dpr;
+        EXPECT_NEAR(*grid.begin(), 100 * dpr, 1);
+        EXPECT_NEAR(*grid.rbegin(), 200 * dpr, 1);
+    }
 }
 
 TEST(GraphPaint, NothingWithoutPaintObject)
