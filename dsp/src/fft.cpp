@@ -8,6 +8,7 @@
 // Tables are library-wide and rebuilt only when the size (or the window) changes; nothing is
 // allocated per call.
 #include "NKDsp1.h"
+#include "window_shapes.h"
 
 #include <cmath>
 #include <cstdint>
@@ -88,6 +89,24 @@ NKDSP1_HOT void radix2LastStage(double* __restrict re, double* __restrict im, in
     }
 }
 
+// The first radix-4 butterfly (all twiddles 1) of the inputs at block positions p, p + N/2,
+// p + N/4 and p + 3N/4, written to four consecutive places of the bit-reversed arrays.
+[[gnu::always_inline]] inline void firstStageButterfly(double a0r, double a0i, double a1r,
+                                                       double a1i, double a2r, double a2i,
+                                                       double a3r, double a3i, double* r, double* i)
+{
+    const double u0r = a0r + a1r, u0i = a0i + a1i, u1r = a0r - a1r, u1i = a0i - a1i;
+    const double vr = a2r + a3r, vi = a2i + a3i, wr = a2r - a3r, wi = a2i - a3i;
+    r[0] = u0r + vr;
+    i[0] = u0i + vi;
+    r[1] = u1r + wi;  // u1 - j w
+    i[1] = u1i - wr;
+    r[2] = u0r - vr;
+    i[2] = u0i - vi;
+    r[3] = u1r - wi;  // u1 + j w
+    i[3] = u1i + wr;
+}
+
 // The first stage of a pair of windowed blocks lying wholly inside the input (the common
 // case of FFT_Real), as FftTables::loadFirstStage does it, but walking the input in order
 // (input position p < N/4 feeds output group bitrev(p) / 4) so that the reads stream.
@@ -102,18 +121,7 @@ NKDSP1_HOT void loadPairFirstStage(const double* __restrict x1, const double* __
                      a3r = x1[p3] * w[p3];
         const double a0i = x2[p] * w[p], a1i = x2[p1] * w[p1], a2i = x2[p2] * w[p2],
                      a3i = x2[p3] * w[p3];
-        const double u0r = a0r + a1r, u0i = a0i + a1i, u1r = a0r - a1r, u1i = a0i - a1i;
-        const double vr = a2r + a3r, vi = a2i + a3i, wr = a2r - a3r, wi = a2i - a3i;
-        double* r = re + bitrev[p];
-        double* i = im + bitrev[p];
-        r[0] = u0r + vr;
-        i[0] = u0i + vi;
-        r[1] = u1r + wi;
-        i[1] = u1i - wr;
-        r[2] = u0r - vr;
-        i[2] = u0i - vi;
-        r[3] = u1r - wi;
-        i[3] = u1i + wr;
+        firstStageButterfly(a0r, a0i, a1r, a1i, a2r, a2i, a3r, a3i, re + bitrev[p], im + bitrev[p]);
     }
 }
 
@@ -178,18 +186,7 @@ struct FftTables {
                          a3r = xr(p + 3 * quarter);
             const double a0i = xi(p), a1i = xi(p + 2 * quarter), a2i = xi(p + quarter),
                          a3i = xi(p + 3 * quarter);
-            const double u0r = a0r + a1r, u0i = a0i + a1i, u1r = a0r - a1r, u1i = a0i - a1i;
-            const double vr = a2r + a3r, vi = a2i + a3i, wr = a2r - a3r, wi = a2i - a3i;
-            double* r = re + 4 * q;
-            double* i = im + 4 * q;
-            r[0] = u0r + vr;
-            i[0] = u0i + vi;
-            r[1] = u1r + wi;
-            i[1] = u1i - wr;
-            r[2] = u0r - vr;
-            i[2] = u0i - vi;
-            r[3] = u1r - wi;
-            i[3] = u1i + wr;
+            firstStageButterfly(a0r, a0i, a1r, a1i, a2r, a2i, a3r, a3i, re + 4 * q, im + 4 * q);
         }
     }
 
@@ -228,28 +225,12 @@ int32_t g_windowLength = 0;
 int32_t g_windowSize = 0;
 double g_windowSumOfSquares = 0.0;
 
-double windowValue(int type, double x)
-{
-    switch (type) {
-    case 1: return 0.42 - 0.5 * std::cos(6.2831853 * x) + 0.08 * std::cos(12.566371 * x);
-    case 2: return 0.5 - 0.5 * std::cos(6.2831853 * x);
-    case 3: return 0.54 - 0.46 * std::cos(6.2831853 * x);
-    case 4:
-        return 0.3635819 - 0.4891775 * std::cos(6.2831853 * x) +
-               0.1365995 * std::cos(12.566371 * x) - 0.0106411 * std::cos(18.849556 * x);
-    case 5: return 1.0;
-    default:
-        return 0.2810639 - 0.5208972 * std::cos(6.2831853 * x) +
-               0.1980399 * std::cos(12.566371 * x);
-    }
-}
-
 void buildWindow(int type, int length, int n)
 {
     if (type == g_windowType && length == g_windowLength && n == g_windowSize) return;
     double sum = 0.0;
     for (int i = 0; i < n; ++i) {
-        const double w = i < length ? windowValue(type, double(i) / (length - 1)) : 0.0;
+        const double w = i < length ? nkdsp1::windowValue(type, double(i) / (length - 1)) : 0.0;
         g_window[i] = w;
         sum += w * w;
     }

@@ -1,6 +1,7 @@
 // Sample-rate conversion: windowed-sinc resampler from a library-wide kernel table,
 // Lagrange-polynomial resampler, and the min/max block decimator for drawing.
 #include "NKDsp1.h"
+#include "window_shapes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,19 +23,6 @@ double sinc(double y)
     return y == 0.0 ? 1.0 : std::sin(y) / y;
 }
 
-double kernelWindow(int type, double x)
-{
-    switch (type) {
-    case 0: return 0.42 - 0.5 * std::cos(6.2831853 * x) + 0.08 * std::cos(12.566371 * x);
-    case 1: return 0.5 - 0.5 * std::cos(6.2831853 * x);
-    case 2: return 0.54 - 0.46 * std::cos(6.2831853 * x);
-    case 3:
-        return 0.3635819 - 0.4891775 * std::cos(6.2831853 * x) +
-               0.1365995 * std::cos(12.566371 * x) - 0.0106411 * std::cos(18.849556 * x);
-    default: return 1.0;
-    }
-}
-
 }  // namespace
 
 NKDSP1_API int32_t SR_Convert_Setup(int32_t L, int32_t Taps, int32_t WindowType)
@@ -47,7 +35,9 @@ NKDSP1_API int32_t SR_Convert_Setup(int32_t L, int32_t Taps, int32_t WindowType)
     const int p = L * h;
     for (int i = 0; i <= 2 * p; ++i) g_kernel[i] = sinc(3.1415926 / L * (i - p));
     if (WindowType < 0 || WindowType > 4) return 0;  // the plain sinc kernel stays
-    for (int i = 0; i <= 2 * p; ++i) g_kernel[i] *= kernelWindow(WindowType, double(i) / (2 * p - 1));
+    const int shape = WindowType + 1;  // the shared shapes are numbered as FFT_Real's types
+    for (int i = 0; i <= 2 * p; ++i)
+        g_kernel[i] *= nkdsp1::windowValue(shape, double(i) / (2 * p - 1));
     return -1;
 }
 

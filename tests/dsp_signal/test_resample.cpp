@@ -69,6 +69,29 @@ TEST(SrConvert, UnknownWindowLeavesThePlainSincKernel)
     EXPECT_EQ(plain, perform(1000.0, x, 3000.0, &count));
 }
 
+// Upsampling an impulse by exactly L reads the kernel table back entry by entry: output k is
+// entry 2P - k. Each window type of the setup (Blackman, Hann, Hamming, Blackman-Nuttall,
+// none) shapes the sinc of the rounded pi as written out here.
+TEST(SrConvert, KernelIsTheWindowedSincOfEachType)
+{
+    const int l = 8, h = 4, p = l * h;
+    std::vector<double> impulse(2 * h + 1, 0.0);
+    impulse[h] = 1.0;
+    for (int type = 0; type <= 4; ++type) {
+        ASSERT_EQ(-1, SR_Convert_Setup(l, 2 * h, type));
+        int32_t count = 0;
+        const auto y = perform(1.0, impulse, double(l), &count);
+        ASSERT_EQ(l * (2 * h + 1), count);
+        const auto w = ref::window(type + 1, 2 * p, 2 * p);  // x = i / (2P - 1)
+        for (int k = 1; k < 2 * p; ++k) {
+            const int i = 2 * p - k;
+            const double y0 = 3.1415926 / l * (i - p);
+            const double sinc = i == p ? 1.0 : std::sin(y0) / y0;
+            ASSERT_NEAR(sinc * w[i], y[k], 1e-15) << "type " << type << " entry " << i;
+        }
+    }
+}
+
 TEST(SrConvert, OutputCountsAndRejectedCalls)
 {
     ASSERT_EQ(-1, SR_Convert_Setup(32, 16, 0));
