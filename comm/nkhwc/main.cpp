@@ -92,8 +92,12 @@ void waitScanning(int ms)
 bool run(const QString& line)
 {
     const QString command = fields(line, 2).value(0);
-    const QStringList f = fields(line, command == "open" ? 4 : command == "send" || command == "sendnw" ? 3
-                                                        : command == "sethop" ? 4 : 8);
+    // The last field of a command takes the rest of the line (settings, texts, values, programs).
+    const int count = command == "send" || command == "sendnw" ? 3
+                      : command == "open" || command == "sethop" ? 4
+                      : command == "program"                     ? 6
+                                                                 : 8;
+    const QStringList f = fields(line, count);
     const std::int32_t id = f.value(1).toInt();
     const QString idText = QString::number(id);
     if (command == "list") {
@@ -170,8 +174,13 @@ bool run(const QString& line)
     } else if (command == "reset" || command == "reboot") {
         Hwc_DeviceReset(id, command == "reboot");
     } else if (command == "program") {
-        Hwc_DeviceProgramControl(id, f.value(2).toInt(), f.value(3).toInt(), f.value(4).toInt(), f.value(5),
-                                 f.value(6) == "file", 0);
+        // The program text may hold blanks; a last word "file" makes it the path of a program file.
+        QString program = f.value(5);
+        const bool isFile = program.endsWith(" file");
+        if (isFile)
+            program = program.chopped(5).trimmed();
+        Hwc_DeviceProgramControl(id, f.value(2).toInt(), f.value(3).toInt(), f.value(4).toInt(), program, isFile,
+                                 0);
         out("Hwc_DeviceProgramControl:");
     } else if (command == "statshort") {
         std::int32_t status = 0;

@@ -89,8 +89,8 @@ std::set<std::string> listeningSockets()
         // Num RefCount Protocol Flags Type St Inode Path
         std::istringstream fields(line);
         std::string num, ref, proto, flags, type, state, inode, path;
-        if (!(fields >> num >> ref >> proto >> flags >> type >> state >> inode >> path))
-            continue;
+        if (!(fields >> num >> ref >> proto >> flags >> type >> state >> inode) || !std::getline(fields >> std::ws, path))
+            continue; // the path is the rest of the line and may hold blanks
         constexpr unsigned long kAcceptingConnections = 0x10000; // __SO_ACCEPTCON
         if (std::strtoul(flags.c_str(), nullptr, 16) & kAcceptingConnections)
             paths.insert(path);

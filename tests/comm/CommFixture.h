@@ -16,6 +16,12 @@
 #include <optional>
 #include <vector>
 
+// Texts in failure messages as text, not as arrays of characters.
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
 namespace commtest {
 
 // Six HOPs, records out of order, one with quoted fields.

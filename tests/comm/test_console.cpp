@@ -25,6 +25,7 @@ TEST_F(ConsoleTest, ScriptDrivesAUnitOnTheVirtualBus)
                   "sethop 1 DSO.TriggerLevel 2.5\n"
                   "gethop 1 DSO.TriggerLevel\n"
                   "send 1 ?HN2\n"
+                  "program 1 6 0 0 GO TO 1\n"
                   "sendnw 1 ?HN2\n"
                   "wait 100\n"
                   "count 1\n"
@@ -48,6 +49,7 @@ TEST_F(ConsoleTest, ScriptDrivesAUnitOnTheVirtualBus)
         "Hwc_DeviceGetHop:  name=DSO.TriggerLevel  returns=2.5",
         "Hwc_ChannelSendText:  TX=?HN2",
         "RX=2.5",
+        "Hwc_DeviceProgramControl:",
         "Hwc_ChannelSendText:  TX=?HN2",
         "Hwc_ChannelAsyncCount: ID#=1  Count=0",
         "Hwc_ChannelStatus: ID#=1  Open=-1  Active=-1",
@@ -59,7 +61,7 @@ TEST_F(ConsoleTest, ScriptDrivesAUnitOnTheVirtualBus)
         "",
     };
     EXPECT_EQ(QString::fromLatin1(console.readAllStandardOutput()).split('\n'), expected);
-    const QStringList hops{">HN2=2.5", "?HN2", "?HN2", "?HN2"};
+    const QStringList hops{">HN2=2.5", "?HN2", "?HN2", "PC", "PL\"GO TO 1\"", "?HN2"};
     EXPECT_EQ(unit->received(), kInitCommands + hops);
 }
 

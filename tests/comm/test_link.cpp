@@ -4,7 +4,9 @@
 #include "CommFixture.h"
 
 #include "FtUsb.h"
+#include "SerialPort.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <sys/socket.h>
@@ -127,6 +129,23 @@ TEST_F(LinkTest, UsbListShowsListeningSimulatorsSortedAndSkipsStaleSockets)
     EXPECT_EQ(count, 2);
     EXPECT_EQ(serials, QStringList({"SN110001", "SN110002", ""}));
     EXPECT_EQ(descriptions, QStringList({"NK-4630 Simulator", "NK-4630 Simulator", ""}));
+}
+
+TEST_F(LinkTest, FoldersWithoutARuntimeFolder)
+{
+    qunsetenv("XDG_RUNTIME_DIR"); // the fixture puts the previous value back
+    const QString uid = QString::number(::getuid());
+    EXPECT_EQ(QString::fromStdString(bw::usb::virtualBusFolder()), "/tmp/nk4630-usb-" + uid);
+
+    // COM<n> names the link in the fallback folder while it exists, else /dev/ttyS<n-1>.
+    const int port = static_cast<int>(::getpid()); // unique to this test process
+    const QString folder = "/tmp/nk4630-com-" + uid;
+    const QString link = folder + "/COM" + QString::number(port);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QFile::link("/dev/null", link));
+    EXPECT_EQ(bw::serial::SerialPortControl::portPath(port), link);
+    QFile::remove(link);
+    EXPECT_EQ(bw::serial::SerialPortControl::portPath(port), "/dev/ttyS" + QString::number(port - 1));
 }
 
 TEST_F(LinkTest, UsbTextIsWrittenInPiecesOfTen)
