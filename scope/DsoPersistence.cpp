@@ -1,96 +1,69 @@
 // cls_DSO: the DSO_SETTINGS and DSO_DATA sections.
 
 #include "PackedArrayText.h"
-#include "cls_DSO.h"
 #include "SectionText.h"
-#include "lMisc.h"
-
-namespace {
-
-using bw::cfg::flag;
-using bw::cfg::read;
-
-constexpr int kInt = fil_CfgFile::TypeInteger;
-constexpr int kReal = fil_CfgFile::TypeReal;
-constexpr int kData = fil_CfgFile::TypeMultiLine;
-
-} // namespace
+#include "cls_DSO.h"
 
 void cls_DSO::SaveSettings(fil_CfgFile* file, const QString& section) const
 {
     if (!file)
         return;
-    const auto put = [&](const char* key, int type, const QString& value) {
-        file->ckelm_AddModifySetting(section, QString::fromLatin1(key), type, value);
-    };
-    put("TriggerLevel", kReal, lMisc_FormatInvariant(trigLevel_));
-    put("TriggerMode", kInt, lMisc_FormatInvariant(trigMode_));
-    put("XPos", kReal, lMisc_FormatInvariant(mainXPos_));
-    put("TriggerSlope", kInt, lMisc_FormatInvariant(trigSlope_));
-    put("TriggerSource", kInt, lMisc_FormatInvariant(trigSource_));
-    put("TriggerPos", kReal, lMisc_FormatInvariant(trigPosition_));
-    put("HSpanIndex", kInt, lMisc_FormatInvariant(mainHIndex_));
-    put("VSpanIndex", kInt, lMisc_FormatInvariant(mainVIndex_));
-    put("RunStop", kInt, flag(runStop_));
-    put("YPos", kReal, lMisc_FormatInvariant(mainYPos_));
-    put("ZoomWinStart", kReal, lMisc_FormatInvariant(zoomStart_));
-    put("ZoomWinVSpanIdx", kInt, lMisc_FormatInvariant(zoomVIndex_));
-    put("ZoomWinHSpanIdx", kInt, lMisc_FormatInvariant(zoomHIndex_));
-    put("ZoomWinYPos", kReal, lMisc_FormatInvariant(zoomYPos_));
-    put("ZoomWinOn", kInt, flag(zoomOn_));
-    put("CursorMode", kInt, lMisc_FormatInvariant(cursorMode_));
-    put("CursorASetTime", kReal, lMisc_FormatInvariant(cursorTime_[0]));
-    put("CursorASetVolt", kReal, lMisc_FormatInvariant(cursorLevel_[0]));
-    put("CursorBSetTime", kReal, lMisc_FormatInvariant(cursorTime_[1]));
-    put("CursorBSetVolt", kReal, lMisc_FormatInvariant(cursorLevel_[1]));
-    put("MeasureOn", kInt, flag(measurementsOn_));
-    put("WindowLeft", kInt, lMisc_FormatInvariant(windowLeft_));
-    put("WindowTop", kInt, lMisc_FormatInvariant(windowTop_));
-    put("WindowWidth", kInt, lMisc_FormatInvariant(windowWidth_));
-    put("WindowHeight", kInt, lMisc_FormatInvariant(windowHeight_));
-    put("WindowLoaded", kInt, flag(windowLoaded_));
+    auto out = bw::cfg::SectionWriter::settings(*file, section);
+    out.real("TriggerLevel", trigLevel_);
+    out.integer("TriggerMode", trigMode_);
+    out.real("XPos", mainXPos_);
+    out.integer("TriggerSlope", trigSlope_);
+    out.integer("TriggerSource", trigSource_);
+    out.real("TriggerPos", trigPosition_);
+    out.integer("HSpanIndex", mainHIndex_);
+    out.integer("VSpanIndex", mainVIndex_);
+    out.flag("RunStop", runStop_);
+    out.real("YPos", mainYPos_);
+    out.real("ZoomWinStart", zoomStart_);
+    out.integer("ZoomWinVSpanIdx", zoomVIndex_);
+    out.integer("ZoomWinHSpanIdx", zoomHIndex_);
+    out.real("ZoomWinYPos", zoomYPos_);
+    out.flag("ZoomWinOn", zoomOn_);
+    out.integer("CursorMode", cursorMode_);
+    out.real("CursorASetTime", cursorTime_[0]);
+    out.real("CursorASetVolt", cursorLevel_[0]);
+    out.real("CursorBSetTime", cursorTime_[1]);
+    out.real("CursorBSetVolt", cursorLevel_[1]);
+    out.flag("MeasureOn", measurementsOn_);
+    window_.save(out);
 }
 
 void cls_DSO::InitSettings(fil_CfgFile* file, const QString& section)
 {
     if (!file)
         return;
-    const auto real = [&](const char* key, const char* def) { return lMisc_Val(read(file, section, key, kReal, def)); };
-    const auto integer = [&](const char* key, const char* def) {
-        return static_cast<int>(lMisc_ValInt(read(file, section, key, kInt, def)));
-    };
-    const auto boolean = [&](const char* key, const char* def) { return lMisc_ValBool(read(file, section, key, kInt, def)); };
-
-    trigLevel_ = real("TriggerLevel", "0");
-    trigMode_ = integer("TriggerMode", "1");
-    trigSlope_ = integer("TriggerSlope", "1");
-    trigSource_ = integer("TriggerSource", "0");
-    trigPosition_ = real("TriggerPos", "0");
-    mainXPos_ = real("XPos", "0.0");
-    mainHIndex_ = integer("HSpanIndex", "0");
-    mainVIndex_ = integer("VSpanIndex", "0");
-    runStop_ = boolean("RunStop", "0");
-    mainYPos_ = real("YPos", "0");
-    zoomStart_ = real("ZoomWinStart", "0");
-    zoomVIndex_ = integer("ZoomWinVSpanIdx", "0");
-    zoomHIndex_ = integer("ZoomWinHSpanIdx", "0");
-    zoomYPos_ = real("ZoomWinYPos", "0");
-    zoomOn_ = boolean("ZoomWinOn", "0");
-    cursorMode_ = integer("CursorMode", "0");
-    cursorTime_[0] = real("CursorASetTime", "0");
-    cursorLevel_[0] = real("CursorASetVolt", "0");
-    cursorTime_[1] = real("CursorBSetTime", "0");
-    cursorLevel_[1] = real("CursorBSetVolt", "0");
-    measurementsOn_ = boolean("MeasureOn", "0");
+    bw::cfg::SectionReader in(*file, section);
+    trigLevel_ = in.real("TriggerLevel", "0");
+    trigMode_ = in.integer("TriggerMode", "1");
+    trigSlope_ = in.integer("TriggerSlope", "1");
+    trigSource_ = in.integer("TriggerSource", "0");
+    trigPosition_ = in.real("TriggerPos", "0");
+    mainXPos_ = in.real("XPos", "0.0");
+    mainHIndex_ = in.integer("HSpanIndex", "0");
+    mainVIndex_ = in.integer("VSpanIndex", "0");
+    runStop_ = in.flag("RunStop", "0");
+    mainYPos_ = in.real("YPos", "0");
+    zoomStart_ = in.real("ZoomWinStart", "0");
+    zoomVIndex_ = in.integer("ZoomWinVSpanIdx", "0");
+    zoomHIndex_ = in.integer("ZoomWinHSpanIdx", "0");
+    zoomYPos_ = in.real("ZoomWinYPos", "0");
+    zoomOn_ = in.flag("ZoomWinOn", "0");
+    cursorMode_ = in.integer("CursorMode", "0");
+    cursorTime_[0] = in.real("CursorASetTime", "0");
+    cursorLevel_[0] = in.real("CursorASetVolt", "0");
+    cursorTime_[1] = in.real("CursorBSetTime", "0");
+    cursorLevel_[1] = in.real("CursorBSetVolt", "0");
+    measurementsOn_ = in.flag("MeasureOn", "0");
     if (mainHIndex_ < 0 || mainHIndex_ >= NumHScaleSettings)
         mainHIndex_ = 0;
     if (mainVIndex_ < 0 || mainVIndex_ >= NumVScaleSettings)
         mainVIndex_ = 0;
-    windowLeft_ = integer("WindowLeft", "0");
-    windowTop_ = integer("WindowTop", "0");
-    windowWidth_ = integer("WindowWidth", "15000");
-    windowHeight_ = integer("WindowHeight", "5000");
-    windowLoaded_ = boolean("WindowLoaded", "1");
+    window_.load(in);
     numHDivisions_ = 10;
     numVDivisions_ = 10;
     capturedTrigTimeSet_ = false;
@@ -100,28 +73,26 @@ void cls_DSO::SaveSignalData(fil_CfgFile* file, const QString& section) const
 {
     if (!file)
         return;
-    file->ckelm_AddSection(section);
-    const auto put = [&](const char* key, int type, const QString& value) {
-        file->cfg_InsertNewSetting(section, QString::fromLatin1(key), type, value);
-    };
-    put("Signal_SRate", kReal, lMisc_FormatInvariant(signalSRate_));
-    put("FullSignal_Max", kReal, lMisc_FormatInvariant(fullSignalMax_));
-    put("FullSignal_Min", kReal, lMisc_FormatInvariant(fullSignalMin_));
-    put("FullSignal_SRate", kReal, lMisc_FormatInvariant(fullSignalSRate_));
-    put("Signal", kData, bw::ArrayToHexText(signal_));
-    put("FullSignal", kData, bw::ArrayToHexText(fullSignal_));
+    auto out = bw::cfg::SectionWriter::newSection(*file, section);
+    out.real("Signal_SRate", signalSRate_);
+    out.real("FullSignal_Max", fullSignalMax_);
+    out.real("FullSignal_Min", fullSignalMin_);
+    out.real("FullSignal_SRate", fullSignalSRate_);
+    out.data("Signal", bw::ArrayToHexText(signal_));
+    out.data("FullSignal", bw::ArrayToHexText(fullSignal_));
 }
 
 void cls_DSO::LoadSignalData(fil_CfgFile* file, const QString& section)
 {
     if (!file)
         return;
-    signalSRate_ = lMisc_Val(read(file, section, "Signal_SRate", kReal, ""));
-    fullSignalMax_ = lMisc_Val(read(file, section, "FullSignal_Max", kReal, ""));
-    fullSignalMin_ = lMisc_Val(read(file, section, "FullSignal_Min", kReal, ""));
-    fullSignalSRate_ = lMisc_Val(read(file, section, "FullSignal_SRate", kReal, ""));
-    bw::HexTextToSignal(read(file, section, "Signal", kData, ""), signal_);
-    bw::HexTextToSignal(read(file, section, "FullSignal", kData, ""), fullSignal_);
+    bw::cfg::SectionReader in(*file, section);
+    signalSRate_ = in.real("Signal_SRate");
+    fullSignalMax_ = in.real("FullSignal_Max");
+    fullSignalMin_ = in.real("FullSignal_Min");
+    fullSignalSRate_ = in.real("FullSignal_SRate");
+    bw::HexTextToSignal(in.data("Signal"), signal_);
+    bw::HexTextToSignal(in.data("FullSignal"), fullSignal_);
 
     UpdateCursorValues();
     SetMeasurementsOn(measurementsOn_);

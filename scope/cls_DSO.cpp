@@ -475,39 +475,13 @@ void cls_DSO::UpdateKelmWithSettings(bool clearTrace)
     mainHIndex_ = validH(mainHIndex_);
     SetHorizontalSpan(HSpanTable(mainHIndex_));
     SetXPos(mainX);
-    SetVisible((settings_ && settings_->AlwaysLaunchDSO()) || windowLoaded_);
+    SetVisible((settings_ && settings_->AlwaysLaunchDSO()) || window_.loaded);
     SetIsZoomWindowOn(zoomWasOn);
     SetTrigPosition(position);
     if (view_) {
         view_->XPos(XPos());
         view_->UpdateCursors();
     }
-}
-
-// ---- window ------------------------------------------------------------------------------
-
-void cls_DSO::SetVisible(bool show)
-{
-    if (!view_)
-        return;
-    view_->Visible(show);
-    windowLoaded_ = show;
-}
-
-void cls_DSO::GetWindowPosition(int& left, int& top, int& width, int& height) const
-{
-    left = windowLeft_;
-    top = windowTop_;
-    width = windowWidth_;
-    height = windowHeight_;
-}
-
-void cls_DSO::SetWindowPosition(int left, int top, int width, int height)
-{
-    windowLeft_ = left;
-    windowTop_ = top;
-    windowWidth_ = width;
-    windowHeight_ = height;
 }
 
 // ---- measurements and cursors ---------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "ScopeView.h"
 #include "SignalArray.h"
 #include "UnitLink.h"
+#include "WindowPlacement.h"
 
 #include <QString>
 
@@ -119,10 +120,13 @@ public:
     void UpdateKelmWithSettings(bool clearTrace);
 
     // ---- window ----
-    bool Visible() const { return view_ ? windowLoaded_ : false; }
-    void SetVisible(bool show);
-    void GetWindowPosition(int& left, int& top, int& width, int& height) const;
-    void SetWindowPosition(int left, int top, int width, int height);
+    bool Visible() const { return view_ ? window_.loaded : false; }
+    void SetVisible(bool show) { window_.show(view_, show); }
+    void GetWindowPosition(int& left, int& top, int& width, int& height) const
+    {
+        window_.get(left, top, width, height);
+    }
+    void SetWindowPosition(int left, int top, int width, int height) { window_.set(left, top, width, height); }
 
     // ---- measurements and cursors ----
     bool MeasurementsOn() const { return measurementsOn_; }
@@ -200,8 +204,7 @@ private:
     int numHDivisions_ = 10;
     int numVDivisions_ = 10;
 
-    int windowLeft_ = 0, windowTop_ = 0, windowWidth_ = 15000, windowHeight_ = 5000;
-    bool windowLoaded_ = true;
+    bw::WindowPlacement window_;
     int trigLineCountdown_ = 0;
     QString lastError_;
 

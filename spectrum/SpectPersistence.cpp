@@ -1,104 +1,75 @@
 // cls_SpectAna: the SPECT_SETTINGS and SPECT_DATA sections.
 
 #include "PackedArrayText.h"
-#include "cls_SpectAna.h"
 #include "SectionText.h"
-#include "lMisc.h"
-
-namespace {
-
-using bw::cfg::flag;
-using bw::cfg::read;
-
-constexpr int kInt = fil_CfgFile::TypeInteger;
-constexpr int kReal = fil_CfgFile::TypeReal;
-constexpr int kData = fil_CfgFile::TypeMultiLine;
-
-} // namespace
+#include "cls_SpectAna.h"
 
 void cls_SpectAna::SaveSettings(fil_CfgFile* file, const QString& section) const
 {
     if (!file)
         return;
-    const auto put = [&](const char* key, int type, const QString& value) {
-        file->ckelm_AddModifySetting(section, QString::fromLatin1(key), type, value);
-    };
-    put("Enabled", kInt, flag(enable_));
-    put("CenterF", kReal, lMisc_FormatInvariant(centerFreq_));
-    put("Decrate", kInt, lMisc_FormatInvariant(decrate_));
-    put("PeakHoldOn", kInt, flag(peakHoldOn_));
-    put("Vref", kReal, lMisc_FormatInvariant(vref_));
-    put("Decindex", kInt, lMisc_FormatInvariant(decIndex_));
-    put("VSpanIndex", kInt, lMisc_FormatInvariant(vSpanIndex_));
-    put("WindowType", kInt, lMisc_FormatInvariant(windowType_));
-    put("CurorsOn", kInt, flag(cursorsOn_));
-    put("CursorAFreq", kReal, lMisc_FormatInvariant(cursorFreq_[0]));
-    put("CursorBFreq", kReal, lMisc_FormatInvariant(cursorFreq_[1]));
-    put("AverageEnable", kInt, flag(averageEnable_));
-    put("AverageN", kInt, lMisc_FormatInvariant(averageN_));
-    put("MaxFindOn", kInt, flag(maxFindOn_));
-    put("WindowLeft", kInt, lMisc_FormatInvariant(windowLeft_));
-    put("WindowTop", kInt, lMisc_FormatInvariant(windowTop_));
-    put("WindowWidth", kInt, lMisc_FormatInvariant(windowWidth_));
-    put("WindowHeight", kInt, lMisc_FormatInvariant(windowHeight_));
-    put("WindowLoaded", kInt, flag(visible_));
+    auto out = bw::cfg::SectionWriter::settings(*file, section);
+    out.flag("Enabled", enable_);
+    out.real("CenterF", centerFreq_);
+    out.integer("Decrate", decrate_);
+    out.flag("PeakHoldOn", peakHoldOn_);
+    out.real("Vref", vref_);
+    out.integer("Decindex", decIndex_);
+    out.integer("VSpanIndex", vSpanIndex_);
+    out.integer("WindowType", windowType_);
+    out.flag("CurorsOn", cursorsOn_);
+    out.real("CursorAFreq", cursorFreq_[0]);
+    out.real("CursorBFreq", cursorFreq_[1]);
+    out.flag("AverageEnable", averageEnable_);
+    out.integer("AverageN", averageN_);
+    out.flag("MaxFindOn", maxFindOn_);
+    window_.save(out);
 }
 
 void cls_SpectAna::InitSettings(fil_CfgFile* file, const QString& section)
 {
     if (!file)
         return;
-    const auto real = [&](const char* key, const char* def) { return lMisc_Val(read(file, section, key, kReal, def)); };
-    const auto integer = [&](const char* key, const char* def) {
-        return static_cast<int>(lMisc_ValInt(read(file, section, key, kInt, def)));
-    };
-    const auto boolean = [&](const char* key, const char* def) { return lMisc_ValBool(read(file, section, key, kInt, def)); };
-
-    enable_ = boolean("Enabled", "0");
-    centerFreq_ = real("CenterF", "17000");
-    decrate_ = integer("Decrate", "1");
-    peakHoldOn_ = boolean("PeakHoldOn", "0");
-    vref_ = real("Vref", "0");
-    decIndex_ = integer("Decindex", "14");
-    vSpanIndex_ = integer("VSpanIndex", "5");
-    windowType_ = integer("WindowType", "1");
-    cursorsOn_ = boolean("CurorsOn", "0");
-    cursorFreq_[0] = real("CursorAFreq", "0");
-    cursorFreq_[1] = real("CursorBFreq", "0");
-    averageEnable_ = boolean("AverageEnable", "0");
-    averageN_ = integer("AverageN", "10");
-    maxFindOn_ = boolean("MaxFindOn", "0");
-    windowLeft_ = integer("WindowLeft", "0");
-    windowTop_ = integer("WindowTop", "0");
-    windowWidth_ = integer("WindowWidth", "15000");
-    windowHeight_ = integer("WindowHeight", "5000");
-    visible_ = boolean("WindowLoaded", "1");
+    bw::cfg::SectionReader in(*file, section);
+    enable_ = in.flag("Enabled", "0");
+    centerFreq_ = in.real("CenterF", "17000");
+    decrate_ = in.integer("Decrate", "1");
+    peakHoldOn_ = in.flag("PeakHoldOn", "0");
+    vref_ = in.real("Vref", "0");
+    decIndex_ = in.integer("Decindex", "14");
+    vSpanIndex_ = in.integer("VSpanIndex", "5");
+    windowType_ = in.integer("WindowType", "1");
+    cursorsOn_ = in.flag("CurorsOn", "0");
+    cursorFreq_[0] = in.real("CursorAFreq", "0");
+    cursorFreq_[1] = in.real("CursorBFreq", "0");
+    averageEnable_ = in.flag("AverageEnable", "0");
+    averageN_ = in.integer("AverageN", "10");
+    maxFindOn_ = in.flag("MaxFindOn", "0");
+    window_.load(in);
 }
 
 void cls_SpectAna::SaveSignalData(fil_CfgFile* file, const QString& section) const
 {
     if (!file)
         return;
-    file->ckelm_AddSection(section);
-    const auto put = [&](const char* key, int type, const QString& value) {
-        file->cfg_InsertNewSetting(section, QString::fromLatin1(key), type, value);
-    };
-    put("Signal_BinSize", kReal, lMisc_FormatInvariant(binWidth_));
-    put("Signal_Center", kReal, lMisc_FormatInvariant(signalCenter_));
-    put("Signal_Average", kReal, lMisc_FormatInvariant(averageLevel_));
-    put("Signal", kData, bw::ArrayToHexText(spectrum_));
-    put("Signal_Linear", kData, bw::ArrayToHexText(linear_));
+    auto out = bw::cfg::SectionWriter::newSection(*file, section);
+    out.real("Signal_BinSize", binWidth_);
+    out.real("Signal_Center", signalCenter_);
+    out.real("Signal_Average", averageLevel_);
+    out.data("Signal", bw::ArrayToHexText(spectrum_));
+    out.data("Signal_Linear", bw::ArrayToHexText(linear_));
 }
 
 void cls_SpectAna::LoadSignalData(fil_CfgFile* file, const QString& section)
 {
     if (!file)
         return;
-    binWidth_ = lMisc_Val(read(file, section, "Signal_BinSize", kReal, ""));
-    signalCenter_ = lMisc_Val(read(file, section, "Signal_Center", kReal, ""));
-    averageLevel_ = lMisc_Val(read(file, section, "Signal_Average", kReal, ""));
-    bw::HexTextToSignal(read(file, section, "Signal", kData, ""), spectrum_);
-    bw::HexTextToVector(read(file, section, "Signal_Linear", kData, ""), linear_);
+    bw::cfg::SectionReader in(*file, section);
+    binWidth_ = in.real("Signal_BinSize");
+    signalCenter_ = in.real("Signal_Center");
+    averageLevel_ = in.real("Signal_Average");
+    bw::HexTextToSignal(in.data("Signal"), spectrum_);
+    bw::HexTextToVector(in.data("Signal_Linear"), linear_);
     // The band-power sum walks both tables together: keep them the same length.
     linear_.resize(spectrum_.size(), 0.0);
 }

@@ -300,30 +300,6 @@ void cls_SpectAna::SetMaxFindOn(bool on)
     }
 }
 
-void cls_SpectAna::SetVisible(bool show)
-{
-    if (!view_)
-        return;
-    view_->Visible(show);
-    visible_ = show;
-}
-
-void cls_SpectAna::GetWindowPosition(int& left, int& top, int& width, int& height) const
-{
-    left = windowLeft_;
-    top = windowTop_;
-    width = windowWidth_;
-    height = windowHeight_;
-}
-
-void cls_SpectAna::SetWindowPosition(int left, int top, int width, int height)
-{
-    windowLeft_ = left;
-    windowTop_ = top;
-    windowWidth_ = width;
-    windowHeight_ = height;
-}
-
 void cls_SpectAna::UpdateKelmWithSettings(bool clearTrace)
 {
     if (clearTrace)
@@ -343,7 +319,7 @@ void cls_SpectAna::UpdateKelmWithSettings(bool clearTrace)
     SetAverageN(averageN_);
     SetMaxFindOn(maxFindOn_);
     SetEnable(false); // the analyzer always ends stopped
-    SetVisible((settings_ && settings_->AlwaysLaunchAna()) || visible_);
+    SetVisible((settings_ && settings_->AlwaysLaunchAna()) || window_.loaded);
 }
 
 void cls_SpectAna::UpdateTick()

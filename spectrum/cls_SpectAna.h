@@ -9,6 +9,7 @@
 #include "SignalArray.h"
 #include "SpectrumView.h"
 #include "UnitLink.h"
+#include "WindowPlacement.h"
 
 #include <QString>
 
@@ -83,10 +84,13 @@ public:
     bool MaxFindOn() const { return maxFindOn_; }
     void SetMaxFindOn(bool on);
 
-    bool Visible() const { return visible_; }
-    void SetVisible(bool show);
-    void GetWindowPosition(int& left, int& top, int& width, int& height) const;
-    void SetWindowPosition(int left, int top, int width, int height);
+    bool Visible() const { return window_.loaded; }
+    void SetVisible(bool show) { window_.show(view_, show); }
+    void GetWindowPosition(int& left, int& top, int& width, int& height) const
+    {
+        window_.get(left, top, width, height);
+    }
+    void SetWindowPosition(int left, int top, int width, int height) { window_.set(left, top, width, height); }
 
     void UpdateKelmWithSettings(bool clearTrace);
     void UpdateTick();
@@ -153,8 +157,7 @@ private:
     bool cursorsOn_ = false;
     std::array<double, 2> cursorFreq_{};
     bool maxFindOn_ = false;
-    int windowLeft_ = 0, windowTop_ = 0, windowWidth_ = 0, windowHeight_ = 0;
-    bool visible_ = false;
+    bw::WindowPlacement window_{0, 0, 0, 0, false}; // until a settings file is read
 
     bw::SignalArray spectrum_;
     std::vector<double> linear_;
