@@ -409,14 +409,15 @@ void nklKnob::drawPip(QPainter &p, QPointF c, double radius) const
         p.setBrush(halo);
         p.drawEllipse(c, radius * 2.2, radius * 2.2);
     } else {
-        core = QColor(30, 70, 30);
-        rim = QColor(10, 30, 10);
+        // An unlit lens: dark, yet set off from the dark skirt it sits on.
+        core = QColor(40, 95, 40);
+        rim = QColor(15, 45, 15);
     }
     QRadialGradient led(c - QPointF(radius * 0.3, radius * 0.3), radius * 1.2);
     led.setColorAt(0.0, pipOn_ && isEnabled() ? QColor(235, 255, 235) : core.lighter(150));
     led.setColorAt(0.6, core);
     led.setColorAt(1.0, rim);
-    p.setPen(QPen(QColor(0, 0, 0, 160), std::max(0.6, radius / 5)));
+    p.setPen(QPen(QColor(150, 150, 155), std::max(0.6, radius / 6))); // the lens's metal bezel
     p.setBrush(led);
     p.drawEllipse(c, radius, radius);
 }
@@ -438,7 +439,7 @@ void nklKnob::paintEvent(QPaintEvent *)
         p.drawImage(QPointF(tickLength_ / tpp, tickLength_ / tpp), face);
 
     if (useLine_) {
-        p.setPen(QPen(lineColour_, lineWidth_, Qt::SolidLine, Qt::RoundCap));
+        p.setPen(QPen(lineColour_, lineWidth_, Qt::SolidLine, Qt::FlatCap)); // ends at the face's rim
         p.drawLine(c, pointAt(faceRadius_, angle_));
     }
     if (usePip_) {

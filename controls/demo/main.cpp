@@ -218,6 +218,14 @@ int main(int argc, char **argv)
     check->setGeometry(754, 392, 21, 17);
     caption(QStringLiteral("Cursors"), outline, QRect(778, 392, 60, 17))->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
+    // The window-close button of a frameless instrument window.
+    auto *close = new nkGlowButton(outline);
+    close->ReadProperties({{"Caption", "x"}, {"CornerRadius", 60}, {"OffFaceColour", QColor(192, 192, 192)},
+                           {"OnFaceColour", QColor(200, 40, 40)}, {"OnCaptionColour", QColor(255, 255, 255)},
+                           {"BGColour", QColor(100, 100, 150)}});
+    close->setGeometry(outline->width() - 42, 10, 19, 17);
+    QObject::connect(close, &nkGlowButton::Click, &app, &QApplication::quit);
+
     lTransparent_SetWindowShape(&window, outline);
 
     if (!screenshot.isEmpty()) {

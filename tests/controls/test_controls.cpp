@@ -28,12 +28,22 @@ void mouse(QWidget &w, QEvent::Type type, QPointF at, Qt::MouseButton button = Q
     QApplication::sendEvent(&w, &event);
 }
 
-void processEventsFor(int ms)
+// How often `state` changes while events run for `ms` milliseconds.
+template <typename State>
+int changesWithin(int ms, State state)
 {
+    int changes = 0;
+    auto last = state();
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < ms)
+    while (t.elapsed() < ms) {
         QApplication::processEvents(QEventLoop::AllEvents, 10);
+        if (state() != last) {
+            ++changes;
+            last = state();
+        }
+    }
+    return changes;
 }
 
 constexpr double kDeg = nklKnob::kFullTurn / 360.0;
@@ -216,18 +226,7 @@ TEST(Knob, BlinkTogglesThePipAndStopsDark)
     k.setUseKnobPIP(true);
     k.setBlinkRate(110);
     k.setBlink(true);
-    int toggles = 0;
-    bool last = k.IsOn();
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < 400) {
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-        if (k.IsOn() != last) {
-            ++toggles;
-            last = k.IsOn();
-        }
-    }
-    EXPECT_GE(toggles, 2);
+    EXPECT_GE(changesWithin(400, [&] { return k.IsOn(); }), 2);
     k.setBlink(false);
     EXPECT_FALSE(k.IsOn());
     EXPECT_FALSE(k.Blink());
@@ -344,21 +343,11 @@ TEST(GlowButton, BlinkTogglesAndStopsOff)
     Button b;
     b.setBlinkRate(100);
     b.setBlink(true);
-    int toggles = 0, last = b.Value();
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < 380) {
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-        if (b.Value() != last) {
-            ++toggles;
-            last = b.Value();
-        }
-    }
-    EXPECT_GE(toggles, 2);
+    EXPECT_GE(changesWithin(380, [&] { return b.Value(); }), 2);
     b.setValue(1);
     b.setBlink(false);
     EXPECT_EQ(b.Value(), 0);
-    processEventsFor(150);
+    EXPECT_EQ(changesWithin(150, [&] { return b.Value(); }), 0);
     EXPECT_EQ(b.Value(), 0);
 }
 
