@@ -1,14 +1,15 @@
 // Benchware: the NK-4630 instrument suite.
+#include "BenchwareApplication.h"
 #include "DataFolder.h"
 #include "Startup.h"
 #include "WidgetUi.h"
+#include "nkdsp_bind.h"
 
-#include <QApplication>
 #include <QIcon>
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    BenchwareApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Benchware"));
     QApplication::setDesktopFileName(QStringLiteral("benchware"));
     // The program ends when the application object has finished, not when its last
@@ -17,10 +18,18 @@ int main(int argc, char** argv)
 
     bw::app::WidgetUi ui;
     bw::ui::install(&ui);
-    Main();
-    QApplication::setWindowIcon(QIcon(GetDataFolder(2) + QStringLiteral("/benchware.png")));
-    const int result = QApplication::exec();
-    ReleaseApplication();
+    int result = 1;
+    try {
+        if (CheckNKDsp1Library()) {
+            Main();
+            QApplication::setWindowIcon(QIcon(GetDataFolder(2) + QStringLiteral("/benchware.png")));
+            result = QApplication::exec();
+            ReleaseApplication();
+        }
+    } catch (const nkdsp::BindError& error) {
+        // Start-up or the final shutdown stopped: say why, then end.
+        ReportBindError(error);
+    }
     bw::ui::install(nullptr);
     return result;
 }

@@ -5,6 +5,7 @@
 #include <link.h>
 
 #include <filesystem>
+#include <utility>
 #include <vector>
 
 namespace nkdsp {
@@ -14,38 +15,44 @@ struct Library {
     void* handle = nullptr;
     link_map* map = nullptr;
     std::string path;
+    std::vector<LoadAttempt> failures;
     std::string error;
 };
 
 // The places to try, in order: beside the program, the installed library folder,
-// then the loader's own search (a plain file name).
-std::vector<std::string> candidates()
+// then the loader's own search (a plain file name). Each with the file to open.
+std::vector<std::pair<std::string, std::string>> candidates()
 {
-    std::vector<std::string> places;
+    std::vector<std::pair<std::string, std::string>> places;
     std::error_code failed;
     const auto program = std::filesystem::read_symlink("/proc/self/exe", failed);
     if (!failed)
-        places.push_back((program.parent_path() / NKDSP1_FILE_NAME).string());
-    places.push_back((std::filesystem::path(NKDSP1_INSTALL_LIBDIR) / NKDSP1_FILE_NAME).string());
-    places.push_back(NKDSP1_FILE_NAME);
+        places.emplace_back(program.parent_path().string(), (program.parent_path() / NKDSP1_FILE_NAME).string());
+    places.emplace_back(NKDSP1_INSTALL_LIBDIR, (std::filesystem::path(NKDSP1_INSTALL_LIBDIR) / NKDSP1_FILE_NAME).string());
+    places.emplace_back("the system's library search path", NKDSP1_FILE_NAME);
     return places;
 }
 
 Library load()
 {
+    Library lib;
     std::string reasons;
-    for (const std::string& place : candidates()) {
-        if (void* handle = dlopen(place.c_str(), RTLD_NOW | RTLD_LOCAL)) {
-            link_map* map = nullptr;
-            dlinfo(handle, RTLD_DI_LINKMAP, &map);
-            return Library{handle, map, map->l_name, {}};
+    for (const auto& [place, file] : candidates()) {
+        if (void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL)) {
+            dlinfo(handle, RTLD_DI_LINKMAP, &lib.map);
+            lib.handle = handle;
+            lib.path = lib.map->l_name;
+            lib.failures.clear();
+            return lib;
         }
+        const char* reason = dlerror();
+        lib.failures.push_back(LoadAttempt{place, reason ? reason : file});
         if (!reasons.empty())
             reasons += "; ";
-        const char* reason = dlerror();
-        reasons += reason ? reason : place;
+        reasons += lib.failures.back().reason;
     }
-    return Library{nullptr, nullptr, {}, "NKDsp1 library not found: " + reasons};
+    lib.error = "NKDsp1 library not found: " + reasons;
+    return lib;
 }
 
 const Library& library()
@@ -61,9 +68,19 @@ bool available()
     return library().handle != nullptr;
 }
 
+const char* libraryFileName()
+{
+    return NKDSP1_FILE_NAME;
+}
+
 std::string libraryPath()
 {
     return library().path;
+}
+
+std::vector<LoadAttempt> loadFailures()
+{
+    return library().failures;
 }
 
 void* symbol(const char* name)

@@ -14,7 +14,8 @@
 // with one of these texts:
 //   "NKDsp1 library not found: <each place tried, with the loader's reason>"
 //   "NKDsp1 routine not found: <name>"
-// nkdsp::available() tells, without throwing, whether the library could be loaded.
+// nkdsp::available() tells, without throwing, whether the library could be loaded, and
+// nkdsp::loadFailures() where it was looked for and why each place failed.
 // A routine is only accepted from NKDsp1 itself, never from a library it depends on.
 //
 // Adding typed wrappers for further routines, in a file of your own under dsp/bind/:
@@ -42,6 +43,7 @@
 #include <stdexcept>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 namespace nkdsp {
 
@@ -54,8 +56,20 @@ public:
 // True when the library is loaded or can be loaded now.
 bool available();
 
+// The library's file name as the loader looks for it (libNKDsp1.so.1).
+const char* libraryFileName();
+
 // The file the library was loaded from; empty when it could not be loaded.
 std::string libraryPath();
+
+// One place the library was looked for: a folder (or the loader's own search) and the
+// loader's reason for not taking it.
+struct LoadAttempt {
+    std::string place;
+    std::string reason;
+};
+// The places tried in vain, in order; empty when the library is loaded.
+std::vector<LoadAttempt> loadFailures();
 
 // The address of the library's export `name`; throws BindError when the library or the
 // routine is missing.

@@ -1,22 +1,14 @@
 // How the program reaches NKDsp1: loaded by name from the program's folder, each routine
 // bound by its plain exported name, and a clear error when something is missing.
+#include "../common/RunElsewhere.h"
 #include "nkdsp_convert.h"
 
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
-#include <string>
-#include <vector>
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -36,6 +28,7 @@ TEST(NKDsp1Binding, LoadsTheLibraryBesideTheProgram)
     ASSERT_TRUE(nkdsp::available());
     const fs::path program = fs::read_symlink("/proc/self/exe");
     EXPECT_EQ(fs::path(nkdsp::libraryPath()).parent_path(), program.parent_path());
+    EXPECT_TRUE(nkdsp::loadFailures().empty());
 }
 
 TEST(NKDsp1Binding, EveryConversionRoutineIsExportedByItsPlainName)
@@ -76,7 +69,7 @@ TEST(NKDsp1Binding, MissingRoutineIsAClearError)
 // writes what binding a routine gave into the file named by NKDSP_TEST_REPORT.
 TEST(NKDsp1WithoutLibrary, Report)
 {
-    const char* report = std::getenv("NKDSP_TEST_REPORT");
+    const char* report = bw::test::ElsewhereReportPath();
     if (!report)
         GTEST_SKIP() << "runs only as the child of MissingLibraryIsAClearError";
     std::ofstream out(report);
@@ -90,42 +83,22 @@ TEST(NKDsp1WithoutLibrary, Report)
     } catch (const nkdsp::BindError& error) {
         out << error.what();
     }
+    for (const nkdsp::LoadAttempt& attempt : nkdsp::loadFailures())
+        out << '\n' << attempt.place;
 }
 
 TEST(NKDsp1Binding, MissingLibraryIsAClearError)
 {
-    std::string pattern = (fs::temp_directory_path() / "nkdsp-missing-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    const fs::path folder = pattern;
-    const fs::path program = folder / "test_dsp_convert";
-    const fs::path report = folder / "report.txt";
-    fs::copy_file(fs::read_symlink("/proc/self/exe"), program);
-
-    std::vector<std::string> environment{"NKDSP_TEST_REPORT=" + report.string()};
-    for (char** variable = environ; *variable; ++variable)
-        if (std::string(*variable).rfind("LD_LIBRARY_PATH=", 0) != 0)
-            environment.emplace_back(*variable);
-    std::vector<char*> envp;
-    for (std::string& variable : environment)
-        envp.push_back(variable.data());
-    envp.push_back(nullptr);
-    std::string path = program.string(), filter = "--gtest_filter=NKDsp1WithoutLibrary.Report";
-    char* argv[] = {path.data(), filter.data(), nullptr};
-
-    pid_t child = 0;
-    ASSERT_EQ(posix_spawn(&child, path.c_str(), nullptr, nullptr, argv, envp.data()), 0);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    std::ostringstream text;
-    text << std::ifstream(report).rdbuf();
-    fs::remove_all(folder);
-
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
-    const std::string got = text.str();
+    const bw::test::ElsewhereRun run = bw::test::RunTestInCopyElsewhere("NKDsp1WithoutLibrary.Report");
+    ASSERT_TRUE(run.exitedCleanly) << run.report;
+    const std::string& got = run.report;
     if (got.rfind("available: ", 0) == 0)
         GTEST_SKIP() << "an installed copy of the library is found: " << got;
     EXPECT_EQ(got.rfind("NKDsp1 library not found: ", 0), 0u) << got;
-    EXPECT_NE(got.find((folder / "libNKDsp1").string()), std::string::npos) << got;
+    EXPECT_NE(got.find((run.folder / "libNKDsp1").string()), std::string::npos) << got;
+    // The places tried, in order: the program's own folder first, the loader's search last.
+    EXPECT_NE(got.find('\n' + run.folder.string() + '\n'), std::string::npos) << got;
+    EXPECT_TRUE(got.ends_with("\nthe system's library search path")) << got;
 }
 
 } // namespace
