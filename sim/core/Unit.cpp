@@ -16,7 +16,7 @@ namespace {
 constexpr std::uint64_t kMs = 1000;
 constexpr std::uint64_t kForever = std::numeric_limits<std::uint64_t>::max();
 constexpr std::size_t kMaxLine = 1024;
-constexpr std::size_t kRecordQueue = 4;     // records waiting behind the one in flight
+constexpr std::size_t kRecordQueue = 8;     // records waiting behind the one in flight
 constexpr int kMaxResends = 3;               // then the record is given up
 constexpr std::uint64_t kRestartAwayUs = 1000 * kMs;
 constexpr std::uint64_t kModeChangeAwayUs = 800 * kMs;
@@ -575,6 +575,16 @@ void Unit::streamRecords(std::uint64_t nowUs)
     if (!xferEnabled_)
         return;
     for (Record& r : fresh) {
+        // A live record (a new capture, a spectrum) replaces a waiting one of its
+        // sort, so the host always gets the latest; answers to window requests wait.
+        const auto live = [](const Record& x) { return x.kind != 0 || (x.payload.size() > 2 && x.payload[2] != 0); };
+        const auto older = std::find_if(queue_.begin(), queue_.end(), [&](const Record& q) {
+            return live(r) && live(q) && q.kind == r.kind;
+        });
+        if (older != queue_.end()) {
+            queue_.erase(older);
+            ++dropped_;
+        }
         queue_.push_back(std::move(r));
         if (queue_.size() > kRecordQueue) {
             queue_.pop_front();

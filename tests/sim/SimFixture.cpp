@@ -4,9 +4,10 @@ namespace simtest {
 
 bool CountingInstrument::write(const std::string& hop, double value, double& accepted, int& error)
 {
-    if (hop != "Sim.Scene")
+    int* count = hop == "Sim.Scene" ? &windows_ : hop == "Sim.Freq" ? &captures_ : nullptr;
+    if (!count)
         return false;
-    pending_ += static_cast<int>(value);
+    *count += static_cast<int>(value);
     accepted = value;
     error = 0;
     return true;
@@ -14,24 +15,27 @@ bool CountingInstrument::write(const std::string& hop, double value, double& acc
 
 bool CountingInstrument::read(const std::string& hop, double& value)
 {
-    if (hop != "Sim.Scene")
+    if (hop != "Sim.Scene" && hop != "Sim.Freq")
         return false;
-    value = pending_;
+    value = hop == "Sim.Scene" ? windows_ : captures_;
     return true;
 }
 
 void CountingInstrument::run(std::uint64_t, std::vector<nksim::Record>& out)
 {
-    for (; pending_ > 0; --pending_, ++next_) {
-        // decimation 1, new capture, trigger index 0, two samples: the record number and its negative
-        nksim::Record r;
-        r.kind = 0;
-        r.payload = {0, 1, 1, 0, 0, 0, 0};
-        for (int v : {next_, -next_}) {
-            r.payload.push_back(static_cast<std::uint8_t>((v >> 8) & 0xFF));
-            r.payload.push_back(static_cast<std::uint8_t>(v & 0xFF));
+    for (int* count : {&windows_, &captures_}) {
+        for (; *count > 0; --*count, ++next_) {
+            // decimation 1, window data or new capture, trigger index 0, two samples:
+            // the record number and its negative
+            nksim::Record r;
+            r.kind = 0;
+            r.payload = {0, 1, static_cast<std::uint8_t>(count == &captures_ ? 1 : 0), 0, 0, 0, 0};
+            for (int v : {next_, -next_}) {
+                r.payload.push_back(static_cast<std::uint8_t>((v >> 8) & 0xFF));
+                r.payload.push_back(static_cast<std::uint8_t>(v & 0xFF));
+            }
+            out.push_back(std::move(r));
         }
-        out.push_back(std::move(r));
     }
 }
 

@@ -16,7 +16,8 @@
 namespace simtest {
 
 // A measuring side that sends exactly the records it is told to: writing
-// Sim.Scene = n queues n scope records numbered on from 0.
+// Sim.Scene = n makes n answers to window requests, Sim.Freq = n makes n new
+// captures; all are scope records numbered on from 0.
 class CountingInstrument : public nksim::Instrument {
 public:
     bool write(const std::string& hop, double value, double& accepted, int& error) override;
@@ -24,7 +25,8 @@ public:
     void run(std::uint64_t nowUs, std::vector<nksim::Record>& out) override;
 
 private:
-    int pending_ = 0;
+    int windows_ = 0;
+    int captures_ = 0;
     int next_ = 0;
 };
 

@@ -69,6 +69,32 @@ TEST_F(SimTest, ResendsAnUnacknowledgedRecordThenGivesItUp)
     EXPECT_EQ(read("Xfer.Resent"), "3");
 }
 
+TEST_F(SimTest, SendsTheLatestCaptureRatherThanAStaleOne)
+{
+    auto o = counting(options(2));
+    o.unit.textPacketEvery = 0;
+    start(o);
+    EXPECT_EQ(write("Xfer.Enable", "1"), "OK");
+    EXPECT_EQ(write("Sim.Scene", "1"), "OK");   // record 0: a window answer, in flight
+    auto first = host_.packet();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(recordNumber(*first), 0);
+    EXPECT_EQ(write("Sim.Freq", "3"), "OK");    // captures 1, 2, 3 while waiting: only 3 stays
+    EXPECT_EQ(write("Sim.Scene", "1"), "OK");   // window answer 4 waits its turn
+    EXPECT_EQ(write("Xfer.Ack", "0"), "OK");
+    std::vector<int> numbers;
+    for (int seq = 1; seq <= 2; ++seq) {
+        auto p = host_.packet();
+        ASSERT_TRUE(p);
+        EXPECT_EQ(p->data[0], seq);
+        numbers.push_back(recordNumber(*p));
+        EXPECT_EQ(write("Xfer.Ack", std::to_string(seq)), "OK");
+    }
+    EXPECT_EQ(numbers, (std::vector<int>{3, 4}));
+    EXPECT_FALSE(host_.packet(300));
+    EXPECT_EQ(read("Xfer.Dropped"), "2");
+}
+
 TEST_F(SimTest, StreamsSpectraOfTheMeasuringSide)
 {
     start(2);
