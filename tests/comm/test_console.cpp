@@ -3,6 +3,7 @@
 #include "CommFixture.h"
 
 #include <QProcess>
+#include <QTemporaryDir>
 
 namespace commtest {
 namespace {
@@ -63,6 +64,21 @@ TEST_F(ConsoleTest, ScriptDrivesAUnitOnTheVirtualBus)
     EXPECT_EQ(QString::fromLatin1(console.readAllStandardOutput()).split('\n'), expected);
     const QStringList hops{">HN2=2.5", "?HN2", "?HN2", "PC", "PL\"GO TO 1\"", "?HN2"};
     EXPECT_EQ(unit->received(), kInitCommands + hops);
+}
+
+TEST_F(ConsoleTest, MissingDefinitionFileEndsTheProgramAtOnce)
+{
+    QTemporaryDir empty;
+    QProcess console;
+    console.start(QCoreApplication::applicationDirPath() + "/nkhwc", {"--comdata", empty.path()});
+    ASSERT_TRUE(console.waitForStarted());
+    console.write("open 3 2 SERIAL=SN110001\nlist\n");
+    console.closeWriteChannel();
+    ASSERT_TRUE(console.waitForFinished(20000));
+    EXPECT_EQ(console.exitCode(), 1);
+    EXPECT_EQ(console.readAllStandardOutput(), ""); // nothing after the fatal error runs
+    EXPECT_EQ(QString::fromLatin1(console.readAllStandardError()),
+              "Fatal Error\nInvalid file format or file missing.\nFile:  " + empty.path() + "/A4630h0200.dat\n");
 }
 
 } // namespace
