@@ -102,6 +102,8 @@ double nklKnob::Value() const
 
 void nklKnob::setValue(double v)
 {
+    if (std::isnan(v)) // a damaged stored value leaves the knob where it is
+        return;
     v = std::clamp(v, 0.0, 100.0);
     if (numSteps_ > 0) {
         const double width = 100.0 / numSteps_;
@@ -176,9 +178,11 @@ double nklKnob::MultiTurnValue() const
 
 void nklKnob::setMultiTurnValue(double m)
 {
+    if (std::isnan(m))
+        return;
     const double u = m / multiTurnScale_;
     const double w = roundHalfEven(u);
-    const int turns = static_cast<int>(std::trunc(w / 100.0));
+    const double turns = std::trunc(w / 100.0);
     if (m >= 0) {
         turnOffset_ = 100 * turns;
         setValue(u - turnOffset_);

@@ -50,7 +50,7 @@ public:
     QVariantMap WriteProperties() const;
 
     double Value() const;                 // percent of the arc, 0..100
-    void setValue(double v);              // clamped, snapped to the steps
+    void setValue(double v);              // clamped, snapped to the steps; not a number is ignored
     double MinAngle() const;              // degrees
     void setMinAngle(double degrees);     // 0 <= degrees < MaxAngle, else ignored
     double MaxAngle() const;
@@ -96,7 +96,7 @@ public:
 
     // Current pointer angle in radians and the turn offset of MultiTurnValue.
     double angle() const { return angle_; }
-    int turnOffset() const { return turnOffset_; }
+    double turnOffset() const { return turnOffset_; }
     // Centre of the drawing and the face radius, in twips.
     QPointF centreTwips() const;
     double faceRadiusTwips() const { return faceRadius_; }
@@ -130,7 +130,7 @@ private:
     double angle_ = 0;                 // radians
     double minAngle_ = 0;              // radians
     double maxAngle_ = kFullTurn;      // radians
-    int turnOffset_ = 0;
+    double turnOffset_ = 0; // a whole multiple of 100, however far the knob was turned
     int numSteps_ = 0;
     double multiTurnScale_ = 100;
     bool useLine_ = true;

@@ -98,21 +98,25 @@ TEST(Knob, ValueSnapsToStepsAndClamps)
 TEST(Knob, MultiTurnValueRoundTrip)
 {
     struct Case {
-        double scale, written, readBack;
-        int offset;
+        double scale, written, readBack, offset;
         double value;
     } cases[] = {
         {1, -30, -30, -100, 70}, {1, 250, 250, 200, 50}, {1, 99.6, 100, 100, 0},
         {1, -250, -250, -300, 50}, {0.05, 3.2, 3.2, 0, 64}, {0.01, -0.5, -0.5, -100, 50},
+        {0.000065, 1e9, 1e9, 1.53846153846e13, 15.38671875}, // far beyond a 32-bit count of turns
     };
     for (const Case &c : cases) {
         Knob k;
         k.setMultiTurnScale(c.scale);
         k.setMultiTurnValue(c.written);
-        EXPECT_NEAR(k.MultiTurnValue(), c.readBack, 1e-9) << c.written;
+        EXPECT_NEAR(k.MultiTurnValue(), c.readBack, 1e-9 * std::max(1.0, std::fabs(c.readBack))) << c.written;
         EXPECT_EQ(k.turnOffset(), c.offset) << c.written;
-        EXPECT_NEAR(k.Value(), c.value, 1e-9) << c.written;
+        EXPECT_NEAR(k.Value(), c.value, 1e-6) << c.written;
     }
+    Knob k;
+    k.setValue(40);
+    k.setMultiTurnValue(std::nan(""));
+    EXPECT_EQ(k.Value(), 40);
 }
 
 TEST(Knob, PropertyLimits)
