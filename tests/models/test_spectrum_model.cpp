@@ -118,11 +118,19 @@ TEST_F(SpectFixture, StartingNeedsAUnitAndEveryUploadEndsStopped)
     ana.SetEnable(true);
     EXPECT_TRUE(ana.Enable());
     unit.log.clear();
+    const auto before = unit.groups.size();
     ana.UpdateKelmWithSettings(true);
     EXPECT_FALSE(ana.Enable());
     EXPECT_EQ(unit.log.mid(unit.log.size() - 2), QStringList({"Spect.Enable=0", "?Spect.Enable"}));
-    EXPECT_EQ(unit.hops().front(), "Spect.DecRate");
-    EXPECT_TRUE(unit.hops().contains("Spect.WindowType"));
+    QStringList heads;
+    for (auto g = unit.groups.begin() + before; g != unit.groups.end(); ++g)
+        heads << g->front().section('=', 0, 0);
+    // span index (its rate pulls the centre of 0 Hz into the band), rate, centre,
+    // peak hold, window, averaging twice, and the analyzer stopped
+    EXPECT_EQ(heads, QStringList({"Spect.DecRate", "Spect.CenterFreq", "Spect.ClearPeak", "Spect.ClearPeak",
+                                  "Spect.DecRate", "Spect.ClearPeak", "Spect.CenterFreq", "Spect.ClearPeak",
+                                  "Spect.PeakHold", "Spect.WindowType", "Spect.AverageN", "Spect.AverageN",
+                                  "Spect.Enable"}));
 }
 
 TEST_F(SpectFixture, PeakHoldGroupClearsAndFailedGroupsChangeNothing)
