@@ -17,6 +17,8 @@
 // nkdsp::available() tells, without throwing, whether the library could be loaded, and
 // nkdsp::loadFailures() where it was looked for and why each place failed.
 // A routine is only accepted from NKDsp1 itself, never from a library it depends on.
+// Benchware checks the library at start-up and shows a bind error that reaches its
+// event loop as a message box (app/BenchwareApplication.h); callers need not catch it.
 //
 // Adding typed wrappers for further routines, in a file of your own under dsp/bind/:
 //
