@@ -37,6 +37,7 @@ const std::vector<StoredProperty> &storedProperties()
 nkShapeOutline::nkShapeOutline(QWidget *parent) : QWidget(parent)
 {
     setFont(defaultControlFont());
+    setMouseTracking(true); // MouseMove also while no button is held
 }
 
 void nkShapeOutline::ReadProperties(const QVariantMap &description)

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 
 namespace {
@@ -428,6 +429,34 @@ TEST(ShapeOutline, PropertyRulesAndDefaults)
     EXPECT_EQ(described.CaptionMargin(), 100);
     EXPECT_EQ(described.BGColour(), QColor(100, 100, 150));
     EXPECT_EQ(described.CaptionTextColour(), QColor(0, 0, 0));
+}
+
+TEST(ShapeOutline, MouseSignalsInTwips)
+{
+    app();
+    nkShapeOutline panel;
+    panel.resize(200, 100);
+    const double tpp = bw::controls::twipsPerPixel(&panel);
+    std::vector<std::array<float, 4>> moves;
+    int downs = 0, ups = 0, clicks = 0;
+    QObject::connect(&panel, &nkShapeOutline::MouseMove,
+                     [&](int button, int shift, float x, float y) { moves.push_back({float(button), float(shift), x, y}); });
+    QObject::connect(&panel, &nkShapeOutline::MouseDown, [&] { ++downs; });
+    QObject::connect(&panel, &nkShapeOutline::MouseUp, [&] { ++ups; });
+    QObject::connect(&panel, &nkShapeOutline::Click, [&] { ++clicks; });
+    QMouseEvent hover(QEvent::MouseMove, QPointF(10, 20), panel.mapToGlobal(QPointF(10, 20)), Qt::NoButton,
+                      Qt::NoButton, Qt::ShiftModifier);
+    QApplication::sendEvent(&panel, &hover); // no button held: still reported
+    mouse(panel, QEvent::MouseButtonPress, QPointF(30, 40));
+    mouse(panel, QEvent::MouseMove, QPointF(50, 40));
+    mouse(panel, QEvent::MouseButtonRelease, QPointF(50, 40));
+    ASSERT_EQ(moves.size(), 2u);
+    EXPECT_EQ(moves[0], (std::array<float, 4>{0, 1, float(10 * tpp), float(20 * tpp)}));
+    EXPECT_EQ(moves[1][0], 1); // left button held
+    EXPECT_FLOAT_EQ(moves[1][2], float(50 * tpp));
+    EXPECT_EQ(downs, 1);
+    EXPECT_EQ(ups, 1);
+    EXPECT_EQ(clicks, 1);
 }
 
 TEST(ShapeOutline, CaptionPlateWiderThanThePanelStillDraws)
