@@ -7,6 +7,7 @@
 #include "cls_SpectAna.h"
 #include "fil_CfgFile.h"
 
+#include <QLocale>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -76,6 +77,9 @@ TEST(PackedText, DamagedTextsAreReadSafely)
 
 TEST(ScopePersistence, KeysInOrderAndValueTexts)
 {
+    // a decimal-comma locale changes nothing in the file
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     cls_DSO dso;
     dso.SetTrigLevel(0.25);
     dso.SetTrigSlope(-1);
@@ -91,6 +95,10 @@ TEST(ScopePersistence, KeysInOrderAndValueTexts)
     EXPECT_EQ(valueOf(file, "DSO_SETTINGS", "TriggerLevel", 3), "0.25");
     EXPECT_EQ(valueOf(file, "DSO_SETTINGS", "TriggerSlope", 2), "-1");
     EXPECT_EQ(valueOf(file, "DSO_SETTINGS", "WindowWidth", 2), "3000");
+    cls_DSO back;
+    back.InitSettings(&file, "DSO_SETTINGS");
+    EXPECT_EQ(back.TrigLevel(), 0.25);
+    QLocale::setDefault(previous);
     dso.SaveSettings(nullptr, "DSO_SETTINGS"); // no file: nothing happens
 }
 
