@@ -253,6 +253,26 @@ TEST_F(ModelsOnSimulator, ConnectionRulesAndMessages)
     EXPECT_TRUE(err.startsWith("The NK-4630 unit Serial# SN119999 could not be located on USB.\r\n"));
     EXPECT_FALSE(comm_.IsConnected());
 
+    settings_.SetConnectToSerial(false);
+    sim_.reset();
+    startUnit();
+    struct Case {
+        std::string softwareVersion, modelText;
+        QString message;
+    };
+    const QString none = "No NK-4630 units could be located on USB.\r\nPlease insure the unit is connected and powered on.";
+    for (const Case& c : {Case{"0.90", "", none}, // too old: closed again
+                          Case{"", "NK-4630 [1.02] ()", "Unable to read the mode from the NK-4630!"}}) {
+        nksim::Faults f;
+        f.softwareVersion = c.softwareVersion;
+        f.modelText = c.modelText;
+        sim_->setFaults(f);
+        err.clear();
+        EXPECT_FALSE(comm_.InitializeComm(err));
+        EXPECT_EQ(err, c.message);
+        EXPECT_FALSE(comm_.IsConnected());
+    }
+
     QStringList names{"DSO.State"};
     QList<bool> set{false, true};
     QVariantList values{0};
