@@ -151,10 +151,8 @@ void nkShapeOutline::paintEvent(QPaintEvent *)
     // Outside the rounded body the panel is transparent.
     QPainterPath body;
     body.addRoundedRect(QRectF(rect()).adjusted(b / 2, b / 2, -b / 2, -b / 2), r, r);
-    QLinearGradient shade(0, 0, 0, height());
-    shade.setColorAt(0, bgColour_.lighter(108));
-    shade.setColorAt(1, bgColour_.darker(108));
-    p.fillPath(body, shade);
+    // A flat fill: controls on the panel paint their surroundings in this same colour.
+    p.fillPath(body, bgColour_);
     p.setPen(QPen(b >= 1 ? borderColour_ : bgColour_, b >= 1 ? b : 1));
     p.setBrush(Qt::NoBrush);
     p.drawPath(body);
