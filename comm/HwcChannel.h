@@ -144,7 +144,6 @@ void x_SerialClose(std::int32_t portIndex);
 void p_SendText(std::int32_t id, const QString& tx, bool wait, QString& rx, bool exact, bool events,
                 bool raw);
 bool u_GetRxText(std::int32_t id, QString& rx, bool events, QString& errorText, std::int32_t length);
-void x_TraceAdd(std::int32_t id, const QString& tx, const QString& rx);
 void x_TraceAdd(HwcChannel& ch, const QString& tx, const QString& rx);
 void x_ErrorLogAdd(std::int32_t id, const QString& text, bool notCounted);
 bool x_CommErrorPrompt(std::int32_t id, const QString& location, const QString& tx, const QString& rx);

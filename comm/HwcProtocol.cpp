@@ -51,11 +51,6 @@ void x_TraceAdd(HwcChannel& ch, const QString& tx, const QString& rx)
     ch.traceNdx = (ch.traceNdx + 1) % HWC_TRACE_SIZE;
 }
 
-void x_TraceAdd(std::int32_t id, const QString& tx, const QString& rx)
-{
-    x_TraceAdd(x_Channel(id), tx, rx);
-}
-
 void x_ErrorLogAdd(std::int32_t id, const QString& text, bool notCounted)
 {
     HwcChannel& ch = x_Channel(id);

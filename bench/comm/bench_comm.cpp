@@ -49,12 +49,13 @@ const std::vector<std::uint8_t>& textStream()
 
 void memcpyStream(benchmark::State& state, const std::vector<std::uint8_t>& stream)
 {
-    // The same bytes copied read by read into a buffer of the stream's size.
-    static std::vector<std::uint8_t> target(kStreamBytes + 8192 + 4);
+    // The same bytes copied read by read into a buffer of the receive ring's size,
+    // which stays in the cache as the scanner's ring and packet data do.
+    static std::vector<std::uint8_t> target(HWC_RING_SIZE + HWC_READ_SIZE);
     for (auto _ : state) {
         for (std::size_t at = 0; at < stream.size(); at += HWC_READ_SIZE) {
             const std::size_t n = std::min<std::size_t>(HWC_READ_SIZE, stream.size() - at);
-            std::memcpy(target.data() + at, stream.data() + at, n);
+            std::memcpy(target.data() + at % HWC_RING_SIZE, stream.data() + at, n);
             benchmark::ClobberMemory();
         }
     }
