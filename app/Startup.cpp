@@ -16,11 +16,12 @@ bool RestartPending = false;
 
 namespace {
 
-// Copies the folder tree `from` into `to`, replacing files of the same name.
-// A missing source folder copies nothing; a file that cannot be copied is passed over.
+// Copies the folder tree `from` into `to`, replacing files of the same name. Hidden
+// files (a source tree's .gitkeep) stay behind. A missing source folder copies
+// nothing; a file that cannot be copied is passed over.
 void copyFolder(const QString& from, const QString& to)
 {
-    QDirIterator it(from, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    QDirIterator it(from, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
     const QDir source(from);
     while (it.hasNext()) {
         const QString file = it.next();

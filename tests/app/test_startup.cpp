@@ -67,6 +67,7 @@ protected:
         writeBytes(install_ + QStringLiteral("/Manual/manual.pdf"), "pdf");
         writeBytes(install_ + QStringLiteral("/ComData/A4630h0200.dat"), "hops");
         writeBytes(install_ + QStringLiteral("/ComData/nested/deeper.dat"), "deep");
+        writeBytes(install_ + QStringLiteral("/DemoData/.gitkeep"), "");
         writeBytes(install_ + QStringLiteral("/Benchware"), "program");
         cls_SystemPaths::setInstallationFolder(install_);
         dataFolder_ = root_.filePath(QStringLiteral("home-data/Nardek/InstrumentSuite"));
@@ -132,6 +133,7 @@ TEST_F(StartupTest, FirstStartBuildsTheTreeAndTheFirstExitWritesTheSettings)
     EXPECT_EQ(readBytes(dataFolder_ + QStringLiteral("/ComData/A4630h0200.dat")), QByteArray("hops"));
     EXPECT_EQ(readBytes(dataFolder_ + QStringLiteral("/ComData/nested/deeper.dat")), QByteArray("deep"));
     EXPECT_FALSE(QFile::exists(dataFolder_ + QStringLiteral("/Benchware")));
+    EXPECT_FALSE(QFile::exists(dataFolder_ + QStringLiteral("/DemoData/.gitkeep")));
     EXPECT_FALSE(QFile::exists(settingsPath_));
     EXPECT_TRUE(ui_.messages().empty());
 
