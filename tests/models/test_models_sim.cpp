@@ -12,6 +12,7 @@
 #include "fil_CfgFile.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -68,7 +69,12 @@ protected:
         previousRuntime_ = qgetenv("XDG_RUNTIME_DIR");
         qputenv("XDG_RUNTIME_DIR", runtime_.path().toLocal8Bit());
         ui_.setFallbackAnswer(bw::ui::Answer::No); // no reconnection offers taken
-        Hwc_SetComDataFolder(QCoreApplication::applicationDirPath() + "/ComData");
+        // the HOP definitions in a private folder, where the communication dump lands too
+        const QString comData = runtime_.path() + "/ComData";
+        ASSERT_TRUE(QDir().mkpath(comData));
+        for (const QString file : {"A4630h0100m2.dat", "A4630h0200.dat"})
+            ASSERT_TRUE(QFile::copy(QCoreApplication::applicationDirPath() + "/ComData/" + file, comData + "/" + file));
+        Hwc_SetComDataFolder(comData);
         Hwc_Initialize();
         names_ = hopNames();
         ASSERT_FALSE(names_.empty());
