@@ -16,7 +16,7 @@ class DumpTest : public CommTest {};
 TEST_F(DumpTest, DumpLayout)
 {
     auto unit = Peer::usb(runtime, "SN110001");
-    unit->script({{"?HN2", "Err=505\r"}});
+    unit->script({{"?HN2", "Err=505\r"}, {"?HN3", "Err=506\r"}});
     const std::int32_t id = openActive("SN110001", "RETRY=0");
     unit->send(QByteArray("\x1b\x07hi\x03", 5));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -48,6 +48,21 @@ TEST_F(DumpTest, DumpLayout)
     static const QRegularExpression date("^Communication State:  [A-Z][a-z]{2}-\\d\\d-\\d{4}, \\d\\d:\\d\\d:\\d\\d");
     ASSERT_TRUE(date.match(text).hasMatch()) << text.left(60).toStdString();
     EXPECT_EQ(QString(text).replace(date, "Communication State:  DATE"), expected);
+
+    // A second prompt replaces the dump; with no packet waiting none is listed.
+    std::int32_t type, count;
+    QString packetText;
+    QByteArray data;
+    Hwc_ChannelAsyncRead(id, type, packetText, count, data);
+    x_Channel(id).active = true;
+    Hwc_ChannelSendText(id, "?HN3", true, rx, false);
+    ASSERT_EQ(ui.messages().size(), 2u);
+    file.close();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString second = QString::fromLatin1(file.readAll());
+    EXPECT_EQ(second.count("Communication State:"), 1);
+    EXPECT_TRUE(second.contains("\r\nResponse(len= 7 )=Err=506\r\n"));
+    EXPECT_TRUE(second.endsWith("  BlkSizeLong=False\r\n\r\n  PacketCount= 0 \r\n\r\n" + dashes + "\r\nEnd of file.\r\n"));
 }
 
 TEST_F(DumpTest, ShutdownClosesEveryChannel)
