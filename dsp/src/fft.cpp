@@ -1,12 +1,12 @@
 // Real FFT with windows (FFT_Real) and unwindowed magnitude FFT (FFT_Mag).
 //
-// Both run a complex radix-4 decimation-in-time transform (with one radix-2 stage last for
-// odd orders) on split real/imaginary arrays loaded in bit-reversed order, the first stage
-// done while loading. Its twiddles are the radix-2 tables cos/sin(i x 6.283185307 / N),
-// i < N/2, extended by W^(i+N/2) = -W^i, so each radix-4 stage computes exactly two radix-2
-// stages of the same tables. FFT_Real packs two real blocks into one complex transform.
-// Tables are library-wide and rebuilt only when the size (or the window) changes; nothing is
-// allocated per call.
+// Both run the radix-2 decimation-in-time transform on the tables cos/sin(i x 6.283185307 / N),
+// i < N/2, on split real/imaginary arrays loaded in bit-reversed order, but two stages at a
+// time: the first two while loading, then radix-4 passes, and one radix-2 stage last for odd
+// orders. Each pass uses the very twiddles of the two stages it stands for, so the results are
+// those of the stage-by-stage transform to rounding. FFT_Real packs two real blocks into one
+// complex transform. Tables are library-wide and rebuilt only when the size (or the window)
+// changes; nothing is allocated per call.
 #include "NKDsp1.h"
 #include "window_shapes.h"
 
@@ -26,33 +26,38 @@ constexpr double kTwiddleTwoPi = 6.283185307;
 #define NKDSP1_HOT
 #endif
 
-// Radix-4 butterflies of one group: x0..x3 are the runs at k, k+h, k+2h, k+3h; x1 takes the
-// twiddle W^2k, x2 W^k and x3 W^3k (W = cos - j sin), which is two radix-2 stages in one.
+// Two radix-2 stages (half-sizes h and 2h) over one group of 4h points, as one pass: x0..x3
+// are the runs at k, k+h, k+2h, k+3h. The first stage pairs x0 with x1 and x2 with x3 under
+// the twiddle T1 = W^(2k); the second pairs (k, k+2h) under T2 = W^k and (k+h, k+3h) under
+// T3 = W^(k+N/4), W^i = cos - j sin from the tables at the stage's step. Using the tables'
+// own T3 rather than -j W^k keeps the results those of the radix-2 stages to rounding.
 [[gnu::always_inline]] inline void radix4Group(
     double* __restrict r0, double* __restrict r1, double* __restrict r2, double* __restrict r3,
     double* __restrict i0, double* __restrict i1, double* __restrict i2, double* __restrict i3,
-    const double* __restrict c1, const double* __restrict s1, const double* __restrict c2,
-    const double* __restrict s2, const double* __restrict c3, const double* __restrict s3, int h)
+    const double* __restrict ck, const double* __restrict sk, const double* __restrict c2k,
+    const double* __restrict s2k, const double* __restrict cq, const double* __restrict sq, int h)
 {
     for (int k = 0; k < h; ++k) {
-        const double t1r = r1[k] * c2[k] + i1[k] * s2[k];
-        const double t1i = i1[k] * c2[k] - r1[k] * s2[k];
-        const double t2r = r2[k] * c1[k] + i2[k] * s1[k];
-        const double t2i = i2[k] * c1[k] - r2[k] * s1[k];
-        const double t3r = r3[k] * c3[k] + i3[k] * s3[k];
-        const double t3i = i3[k] * c3[k] - r3[k] * s3[k];
-        const double u0r = r0[k] + t1r, u0i = i0[k] + t1i;
-        const double u1r = r0[k] - t1r, u1i = i0[k] - t1i;
-        const double vr = t2r + t3r, vi = t2i + t3i;
-        const double wr = t2r - t3r, wi = t2i - t3i;
-        r0[k] = u0r + vr;
-        i0[k] = u0i + vi;
-        r2[k] = u0r - vr;
-        i2[k] = u0i - vi;
-        r1[k] = u1r + wi;  // u1 - j w
-        i1[k] = u1i - wr;
-        r3[k] = u1r - wi;  // u1 + j w
-        i3[k] = u1i + wr;
+        const double t1r = r1[k] * c2k[k] + i1[k] * s2k[k];
+        const double t1i = i1[k] * c2k[k] - r1[k] * s2k[k];
+        const double t3r = r3[k] * c2k[k] + i3[k] * s2k[k];
+        const double t3i = i3[k] * c2k[k] - r3[k] * s2k[k];
+        const double ar = r0[k] + t1r, ai = i0[k] + t1i;
+        const double br = r0[k] - t1r, bi = i0[k] - t1i;
+        const double cr = r2[k] + t3r, ci = i2[k] + t3i;
+        const double dr = r2[k] - t3r, di = i2[k] - t3i;
+        const double t2r = cr * ck[k] + ci * sk[k];
+        const double t2i = ci * ck[k] - cr * sk[k];
+        const double t4r = dr * cq[k] + di * sq[k];
+        const double t4i = di * cq[k] - dr * sq[k];
+        r0[k] = ar + t2r;
+        i0[k] = ai + t2i;
+        r2[k] = ar - t2r;
+        i2[k] = ai - t2i;
+        r1[k] = br + t4r;
+        i1[k] = bi + t4i;
+        r3[k] = br - t4r;
+        i3[k] = bi - t4i;
     }
 }
 
@@ -89,22 +94,25 @@ NKDSP1_HOT void radix2LastStage(double* __restrict re, double* __restrict im, in
     }
 }
 
-// The first radix-4 butterfly (all twiddles 1) of the inputs at block positions p, p + N/2,
-// p + N/4 and p + 3N/4, written to four consecutive places of the bit-reversed arrays.
+// The first two radix-2 stages of the inputs at block positions p, p + N/2, p + N/4 and
+// p + 3N/4, written to four consecutive places of the bit-reversed arrays. All twiddles are
+// W^0 = 1 except the last pair's, the tables' W^(N/4) = cq - j sq.
 [[gnu::always_inline]] inline void firstStageButterfly(double a0r, double a0i, double a1r,
                                                        double a1i, double a2r, double a2i,
-                                                       double a3r, double a3i, double* r, double* i)
+                                                       double a3r, double a3i, double cq,
+                                                       double sq, double* r, double* i)
 {
-    const double u0r = a0r + a1r, u0i = a0i + a1i, u1r = a0r - a1r, u1i = a0i - a1i;
-    const double vr = a2r + a3r, vi = a2i + a3i, wr = a2r - a3r, wi = a2i - a3i;
-    r[0] = u0r + vr;
-    i[0] = u0i + vi;
-    r[1] = u1r + wi;  // u1 - j w
-    i[1] = u1i - wr;
-    r[2] = u0r - vr;
-    i[2] = u0i - vi;
-    r[3] = u1r - wi;  // u1 + j w
-    i[3] = u1i + wr;
+    const double ar = a0r + a1r, ai = a0i + a1i, br = a0r - a1r, bi = a0i - a1i;
+    const double cr = a2r + a3r, ci = a2i + a3i, dr = a2r - a3r, di = a2i - a3i;
+    const double tr = dr * cq + di * sq, ti = di * cq - dr * sq;
+    r[0] = ar + cr;
+    i[0] = ai + ci;
+    r[1] = br + tr;
+    i[1] = bi + ti;
+    r[2] = ar - cr;
+    i[2] = ai - ci;
+    r[3] = br - tr;
+    i[3] = bi - ti;
 }
 
 // The first stage of a pair of windowed blocks lying wholly inside the input (the common
@@ -112,7 +120,8 @@ NKDSP1_HOT void radix2LastStage(double* __restrict re, double* __restrict im, in
 // (input position p < N/4 feeds output group bitrev(p) / 4) so that the reads stream.
 NKDSP1_HOT void loadPairFirstStage(const double* __restrict x1, const double* __restrict x2,
                                    const double* __restrict w, const int32_t* __restrict bitrev,
-                                   double* __restrict re, double* __restrict im, int n)
+                                   double* __restrict re, double* __restrict im, int n,
+                                   double cq, double sq)
 {
     const int quarter = n / 4;
     for (int p = 0; p < quarter; ++p) {
@@ -121,7 +130,8 @@ NKDSP1_HOT void loadPairFirstStage(const double* __restrict x1, const double* __
                      a3r = x1[p3] * w[p3];
         const double a0i = x2[p] * w[p], a1i = x2[p1] * w[p1], a2i = x2[p2] * w[p2],
                      a3i = x2[p3] * w[p3];
-        firstStageButterfly(a0r, a0i, a1r, a1i, a2r, a2i, a3r, a3i, re + bitrev[p], im + bitrev[p]);
+        firstStageButterfly(a0r, a0i, a1r, a1i, a2r, a2i, a3r, a3i, cq, sq, re + bitrev[p],
+                            im + bitrev[p]);
     }
 }
 
@@ -132,8 +142,8 @@ struct FftTables {
     int32_t bitrev[kMaxN];
     double cosTable[kMaxN / 2];
     double sinTable[kMaxN / 2];
-    // Twiddles of the radix-4 stages (h = 4, 16, ..), per stage six runs of h values:
-    // cos and sin of W^k, W^2k and W^3k, W the stage's 4h-th root of unity.
+    // Twiddles of the radix-4 passes (h = 4, 16, ..), per pass six runs of h values taken
+    // from the tables at the step N / 4h: cos and sin of W^k, W^2k and W^(k+N/4).
     alignas(64) double stageTwiddles[2 * kMaxN];
     alignas(64) double re[kMaxN];
     alignas(64) double im[kMaxN];
@@ -154,27 +164,23 @@ struct FftTables {
             cosTable[i] = std::cos(theta);
             sinTable[i] = std::sin(theta);
         }
-        // W_N^i = cos - j sin for i < N/2, and -W_N^(i-N/2) above.
-        auto twiddle = [&](int i, double& c, double& s) {
-            const double sign = i < half ? 1.0 : -1.0;
-            const int j = i < half ? i : i - half;
-            c = sign * cosTable[j];
-            s = sign * sinTable[j];
-        };
         double* tw = stageTwiddles;
         for (int h = 4; 4 * h <= n; h *= 4) {
             const int step = n / (4 * h);
             for (int k = 0; k < h; ++k) {
-                twiddle(k * step, tw[k], tw[h + k]);
-                twiddle(2 * k * step, tw[2 * h + k], tw[3 * h + k]);
-                twiddle(3 * k * step, tw[4 * h + k], tw[5 * h + k]);
+                tw[k] = cosTable[k * step];
+                tw[h + k] = sinTable[k * step];
+                tw[2 * h + k] = cosTable[2 * k * step];
+                tw[3 * h + k] = sinTable[2 * k * step];
+                tw[4 * h + k] = cosTable[k * step + n / 4];
+                tw[5 * h + k] = sinTable[k * step + n / 4];
             }
             tw += 6 * h;
         }
     }
 
-    // Loads the input in bit-reversed order and runs the first radix-4 stage (twiddles all
-    // 1) on the way: the four inputs of output group q sit at bitrev(4q) + 0, N/2, N/4, 3N/4.
+    // Loads the input in bit-reversed order and runs the first two stages on the way: the four
+    // inputs of output group q sit at bitrev(4q) + 0, N/2, N/4, 3N/4.
     // xr(p) and xi(p) give the real and imaginary input at block position p.
     template <typename Real, typename Imag>
     void loadFirstStage(Real xr, Imag xi)
@@ -186,7 +192,8 @@ struct FftTables {
                          a3r = xr(p + 3 * quarter);
             const double a0i = xi(p), a1i = xi(p + 2 * quarter), a2i = xi(p + quarter),
                          a3i = xi(p + 3 * quarter);
-            firstStageButterfly(a0r, a0i, a1r, a1i, a2r, a2i, a3r, a3i, re + 4 * q, im + 4 * q);
+            firstStageButterfly(a0r, a0i, a1r, a1i, a2r, a2i, a3r, a3i, cosTable[quarter],
+                                sinTable[quarter], re + 4 * q, im + 4 * q);
         }
     }
 
@@ -337,7 +344,8 @@ NKDSP1_API int32_t FFT_Real(int32_t Order, int32_t NumBlocks, const double* Inpu
             // Block b is the real part, block b + 1 the imaginary part of one transform.
             const int64_t second = first + Hop;
             if (inside(first) && inside(second))
-                loadPairFirstStage(Input + first, Input + second, g_window, t.bitrev, t.re, t.im, n);
+                loadPairFirstStage(Input + first, Input + second, g_window, t.bitrev, t.re, t.im, n,
+                                   t.cosTable[n / 4], t.sinTable[n / 4]);
             else
                 t.loadFirstStage(clipped(Input, InputLength, first), clipped(Input, InputLength, second));
             t.finishTransform();

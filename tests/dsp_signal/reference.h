@@ -53,6 +53,42 @@ inline std::vector<std::complex<double>> dft(const std::vector<double>& x, int b
     return out;
 }
 
+// The radix-2 decimation-in-time transform stage by stage, on the twiddle tables
+// cos/sin(i x 6.283185307 / N), i < N/2: the transform as the library defines it, rounded
+// constant included. Transforms re + j im in place (N = 2^order entries each), unscaled.
+inline void radix2Transform(int order, std::vector<double>& re, std::vector<double>& im)
+{
+    const int n = 1 << order;
+    std::vector<double> c(n / 2), s(n / 2), r(n), m(n);
+    for (int i = 0; i < n / 2; ++i) {
+        c[i] = std::cos(i * 6.283185307 / n);
+        s[i] = std::sin(i * 6.283185307 / n);
+    }
+    for (int i = 0; i < n; ++i) {
+        int reversed = 0;
+        for (int b = 0; b < order; ++b) reversed |= ((i >> b) & 1) << (order - 1 - b);
+        r[reversed] = re[i];
+        m[reversed] = im[i];
+    }
+    for (int h = 1; h < n; h *= 2) {
+        const int step = n / (2 * h);
+        for (int g = 0; g < n; g += 2 * h) {
+            for (int k = 0; k < h; ++k) {
+                const int top = g + k, bottom = g + k + h;
+                const double wr = c[k * step], wi = -s[k * step];  // W = cos - j sin
+                const double tr = r[bottom] * wr - m[bottom] * wi;
+                const double ti = r[bottom] * wi + m[bottom] * wr;
+                r[bottom] = r[top] - tr;
+                m[bottom] = m[top] - ti;
+                r[top] += tr;
+                m[top] += ti;
+            }
+        }
+    }
+    re = r;
+    im = m;
+}
+
 inline std::vector<double> randomSignal(int count, unsigned seed)
 {
     std::mt19937 gen(seed);

@@ -113,6 +113,34 @@ TEST(FftReal, LargeSizesMatchDirectTransformOnSampledBins)
     }
 }
 
+// Against the stage-by-stage transform on the rounded twiddle tables, pair unpacking and
+// scaling written out as defined: equal to rounding, for even and odd orders.
+TEST(FftReal, EqualsTheStageByStageTransformToRounding)
+{
+    for (int order : {4, 5, 8, 11, 14, 16}) {
+        const int n = 1 << order, half = n / 2;
+        const auto input = ref::randomSignal(2 * n, 60u + unsigned(order));
+        const auto w = ref::window(1, n - 3, n);
+        std::vector<double> out(2 * n);
+        ASSERT_EQ(-1, FFT_Real(order, 2, input.data(), 2 * n, 0, n, 1, n - 3, out.data(), 0, n, 0));
+        std::vector<double> zr(n), zi(n);
+        for (int p = 0; p < n; ++p) {
+            zr[p] = input[p] * w[p];
+            zi[p] = input[n + p] * w[p];
+        }
+        ref::radix2Transform(order, zr, zi);
+        const double tol = 1e-15;  // outputs are of the size 1 / sqrt(N)
+        EXPECT_NEAR(zr[0] / n, out[0], tol);
+        EXPECT_NEAR(zi[0] / n, out[n], tol);
+        for (int k = 1; k < half; ++k) {
+            ASSERT_NEAR((zr[k] + zr[n - k]) / 2 / n, out[k], tol) << "order " << order << " bin " << k;
+            ASSERT_NEAR((zi[k] - zi[n - k]) / 2 / n, out[half + k], tol) << "order " << order << " bin " << k;
+            ASSERT_NEAR((zi[k] + zi[n - k]) / 2 / n, out[n + k], tol) << "order " << order << " bin " << k;
+            ASSERT_NEAR(-(zr[k] - zr[n - k]) / 2 / n, out[n + half + k], tol) << "order " << order << " bin " << k;
+        }
+    }
+}
+
 TEST(FftReal, RejectsBadArgumentsWithoutWritingOrReporting)
 {
     std::vector<double> input(64, 1.0);
@@ -226,6 +254,19 @@ TEST(FftMag, LargeSizesMatchDirectTransformOnSampledBins)
         ASSERT_EQ(1, FFT_Mag(order, data.data()));
         for (int k : {0, 1, 7, n / 4 + 3, n / 2 - 1, n / 2, n / 2 + 1, 3 * n / 4, n - 1})
             ASSERT_NEAR(std::abs(ref::dftBin(input, k)), data[k], kTol) << "order " << order << " bin " << k;
+    }
+}
+
+TEST(FftMag, EqualsTheStageByStageTransformToRounding)
+{
+    for (int order : {2, 3, 6, 13}) {
+        const int n = 1 << order;
+        auto data = ref::randomSignal(n, 70u + unsigned(order));
+        std::vector<double> zr = data, zi(n, 0.0);
+        ref::radix2Transform(order, zr, zi);
+        ASSERT_EQ(1, FFT_Mag(order, data.data()));
+        for (int k = 0; k < n; ++k)
+            ASSERT_NEAR(std::hypot(zr[k], zi[k]) / n, data[k], 1e-15) << "order " << order << " bin " << k;
     }
 }
 
