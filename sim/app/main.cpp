@@ -1,8 +1,10 @@
 // nk4630-sim: one simulated NK-4630 on the virtual USB bus (and, when asked, on
 // an RS-232 pseudo-terminal) until SIGINT or SIGTERM.
 
+#include "LineScene.h"
 #include "Simulator.h"
 
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +32,13 @@ void usage(FILE* to)
         "  --bus-dir DIR        folder of the virtual USB bus (default $XDG_RUNTIME_DIR/nk4630-usb)\n"
         "  --com-dir DIR        folder of the COM links (default $XDG_RUNTIME_DIR/nk4630-com)\n"
         "  --trace              print every command and answer\n"
+        "Line at the input (the unit's Sim.* parameters at power-up):\n"
+        "  --scene N            0 idle line with 60 Hz hum (default), 1 idle line with 50 Hz hum,\n"
+        "                       2 dial tone, 3 ringing, 4 busy tone, 5 DTMF digits,\n"
+        "                       6 caller ID between the first two rings, 7 plain sine (--freq, --ampl),\n"
+        "                       8 ringing beyond the input range (clips)\n"
+        "  --freq HZ            frequency of the plain sine, 0 to 35000 (default 1000)\n"
+        "  --ampl V             amplitude of the plain sine in volts, 0 to 6.2 (default 1)\n"
         "Faults:\n"
         "  --delay MS           answer every command MS milliseconds late\n"
         "  --drop-answer N      never send the N-th answer\n"
@@ -59,12 +68,26 @@ int main(int argc, char** argv)
             return argv[++i];
         };
         const auto number = [&]() { return std::atoi(value().c_str()); };
+        // A number within [low, high] (a whole one if asked), or the program ends with a message.
+        const auto ranged = [&](double low, double high, bool whole = false) {
+            const std::string text = value();
+            char* end = nullptr;
+            const double v = std::strtod(text.c_str(), &end);
+            if (text.empty() || *end != '\0' || !(v >= low && v <= high) || (whole && v != std::floor(v))) {
+                std::fprintf(stderr, "nk4630-sim: %s takes a number from %g to %g\n", a.c_str(), low, high);
+                std::exit(2);
+            }
+            return v;
+        };
         if (a == "--serial") o.unit.serial = value();
         else if (a == "--mode") o.unit.mode = number();
         else if (a == "--com") o.comPort = number();
         else if (a == "--bus-dir") o.busFolder = value();
         else if (a == "--com-dir") o.comFolder = value();
         else if (a == "--trace") o.trace = true;
+        else if (a == "--scene") o.unit.powerUpValues.emplace_back("Sim.Scene", ranged(0, nksim::LineScene::NumScenes - 1, true));
+        else if (a == "--freq") o.unit.powerUpValues.emplace_back("Sim.Freq", ranged(0, 35000));
+        else if (a == "--ampl") o.unit.powerUpValues.emplace_back("Sim.Ampl", ranged(0, 6.2));
         else if (a == "--delay") o.faults.answerDelayMs = number();
         else if (a == "--drop-answer") o.faults.dropAnswer = number();
         else if (a == "--fail-hop") o.faults.errorHop = value();

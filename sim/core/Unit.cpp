@@ -116,6 +116,8 @@ void Unit::setDefaults(bool factory)
         texts_[k] = v;
 
     instrument_ = options_.makeInstrument();
+    if (factory)
+        keptInstrument = options_.powerUpValues;
     for (auto& [name, v] : keptInstrument) {
         double accepted = 0;
         int error = 0;

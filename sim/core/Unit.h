@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace nksim {
@@ -30,6 +31,9 @@ struct UnitOptions {
     std::string softwareVersion = "1.02";
     std::string hardwareVersion = "2.10";
     int textPacketEvery = 8;            // a status text packet after every n-th record (0: none)
+    // Power-up values of the measuring side's parameters, by HOP name (for
+    // example the line scene "Sim.Scene"); they stand in for the factory values.
+    std::vector<std::pair<std::string, double>> powerUpValues;
     // Makes the measuring side; empty: makeInstrument().
     std::function<std::unique_ptr<Instrument>()> makeInstrument;
     // Told every command line and its answer (for a trace of the exchange).

@@ -134,6 +134,21 @@ TEST_F(SimTest, ReadsBackWhatItHoldsAndAnswersGroupsFieldForField)
     EXPECT_EQ(host_.ask(group), "OK:OK:2.5:Err=502:\"NK-4630 [1.02] (2)\":3");
 }
 
+// The line chosen on the simulator's command line is the unit's power-up line:
+// a factory reset returns to it, not to the idle line.
+TEST_F(SimTest, PowerUpValuesSetTheLineAndSurviveAFactoryReset)
+{
+    nksim::SimulatorOptions o = options(2);
+    o.unit.powerUpValues = {{"Sim.Scene", 7}, {"Sim.Freq", 440}, {"Sim.Ampl", 2.5}};
+    start(o);
+    EXPECT_EQ(read("Sim.Scene"), "7");
+    EXPECT_EQ(read("Sim.Freq"), "440");
+    EXPECT_EQ(read("Sim.Ampl"), "2.5");
+    EXPECT_EQ(write("Sim.Scene", "3"), "OK");
+    EXPECT_EQ(write("System.Defaults", "1"), "OK");
+    EXPECT_EQ(read("Sim.Scene"), "7");
+}
+
 TEST_F(SimTest, AnswersEveryParameterOfBothDefinitionFiles)
 {
     for (int mode : {1, 2}) {
