@@ -4,7 +4,8 @@
 // break state, clearing the receive buffer), over QSerialPort.
 //
 // Port number n names the first of these that exists:
-//   $XDG_RUNTIME_DIR/nk4630-com/COM<n> (when unset: /tmp/nk4630-com-<uid>/COM<n>),
+//   $XDG_RUNTIME_DIR/nk4630-com/COM<n> (when unset: /tmp/nk4630-com-<uid>/COM<n>,
+//   provided that folder belongs to the user and no one else may write to it),
 //   a link made by a simulator or by the user (for instance to a pseudo-terminal
 //   or a USB-serial adapter), then /dev/ttyS<n-1>.
 //

@@ -27,6 +27,12 @@ namespace {
 
 constexpr char kSimulatorDescription[] = "NK-4630 Simulator";
 
+// The bus folder when XDG_RUNTIME_DIR is unset.
+std::string fallbackBusFolder()
+{
+    return "/tmp/nk4630-usb-" + std::to_string(::getuid());
+}
+
 struct Device {
     std::string serial;
     std::string description;
@@ -101,6 +107,8 @@ std::set<std::string> listeningSockets()
 void listVirtualBus(std::vector<Device>& out)
 {
     const std::string folder = bw::usb::virtualBusFolder();
+    if (folder == fallbackBusFolder() && !bw::usb::isPrivateFolder(folder))
+        return; // a folder in the shared /tmp that others could have planted
     DIR* dir = opendir(folder.c_str());
     if (!dir)
         return;
@@ -362,7 +370,14 @@ std::string virtualBusFolder()
 {
     if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime)
         return std::string(runtime) + "/nk4630-usb";
-    return "/tmp/nk4630-usb-" + std::to_string(::getuid());
+    return fallbackBusFolder();
+}
+
+bool isPrivateFolder(const std::string& path)
+{
+    struct stat st{};
+    return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid()
+           && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
 } // namespace bw::usb

@@ -8,8 +8,8 @@
 //     through libftdi; the kernel's serial driver is detached while a device is
 //     held and given back when it is closed.
 //  2. Simulated units on a virtual bus: every listening Unix stream socket in
-//     $XDG_RUNTIME_DIR/nk4630-usb/ (when unset: /tmp/nk4630-usb-<uid>/), sorted by
-//     name. The file name is the serial number, the description "NK-4630 Simulator".
+//     $XDG_RUNTIME_DIR/nk4630-usb/ (when unset: /tmp/nk4630-usb-<uid>/, provided
+//     that folder is private to the user), sorted by name. The file name is the serial number, the description "NK-4630 Simulator".
 //     Opening connects; bytes pass unchanged both ways; once the peer has closed,
 //     FT_GetQueueStatus fails as it does for an unplugged device.
 //
@@ -66,4 +66,8 @@ FT_STATUS FT_Close(FT_HANDLE handle);
 namespace bw::usb {
 // The folder of the virtual bus (without a trailing separator).
 std::string virtualBusFolder();
+// True for a folder (not a link to one) of this user that no one else may write
+// to. The fallback bus folder lies in the shared /tmp and is used only when this
+// holds: otherwise another user could plant a "unit" there.
+bool isPrivateFolder(const std::string& path);
 } // namespace bw::usb

@@ -141,11 +141,23 @@ TEST_F(LinkTest, FoldersWithoutARuntimeFolder)
     const int port = static_cast<int>(::getpid()); // unique to this test process
     const QString folder = "/tmp/nk4630-com-" + uid;
     const QString link = folder + "/COM" + QString::number(port);
-    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QDir(folder).exists() || QDir().mkdir(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     ASSERT_TRUE(QFile::link("/dev/null", link));
     EXPECT_EQ(bw::serial::SerialPortControl::portPath(port), link);
     QFile::remove(link);
     EXPECT_EQ(bw::serial::SerialPortControl::portPath(port), "/dev/ttyS" + QString::number(port - 1));
+
+    // Those folders lie in the shared /tmp: only a folder of this user that no one
+    // else may write to is taken, never a link to one.
+    const QString own = runtime.comData() + "/own";
+    ASSERT_TRUE(QDir().mkdir(own, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    ASSERT_TRUE(QFile::link(own, own + "-link"));
+    EXPECT_TRUE(bw::usb::isPrivateFolder(own.toStdString()));
+    EXPECT_FALSE(bw::usb::isPrivateFolder((own + "-link").toStdString()));
+    EXPECT_FALSE(bw::usb::isPrivateFolder((own + "-none").toStdString()));
+    QFile::setPermissions(own, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                                   | QFile::WriteGroup | QFile::ExeGroup);
+    EXPECT_FALSE(bw::usb::isPrivateFolder(own.toStdString()));
 }
 
 TEST_F(LinkTest, UsbTextIsWrittenInPiecesOfTen)
