@@ -1,11 +1,11 @@
 #include "SerialPort.h"
 
+#include "UnitFolders.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace bw::serial {
 
@@ -65,23 +65,13 @@ bool parseSettings(const QString& text, ParsedSettings& out)
 // True for a folder (not a link to one) of this user that no one else may write
 // to. The fallback link folder lies in the shared /tmp and is used only when this
 // holds: otherwise another user could plant a link to a port of theirs.
-bool isPrivateFolder(const QString& path)
-{
-    struct stat st{};
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid()
-           && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
-}
-
 } // namespace
 
 QString SerialPortControl::portPath(int portNumber)
 {
-    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-    const QString folder = runtime.isEmpty()
-                               ? QString("/tmp/nk4630-com-%1").arg(::getuid())
-                               : QString::fromLocal8Bit(runtime) + "/nk4630-com";
-    const QString link = folder + "/COM" + QString::number(portNumber);
-    if (QFileInfo::exists(link) && (!runtime.isEmpty() || isPrivateFolder(folder)))
+    using namespace bw::unitfolders;
+    const QString link = QString::fromStdString(folder(kComLinks)) + "/COM" + QString::number(portNumber);
+    if (QFileInfo::exists(link) && isTrusted(kComLinks))
         return link;
     return "/dev/ttyS" + QString::number(portNumber - 1);
 }

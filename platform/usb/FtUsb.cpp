@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "UnitFolders.h"
+
 #include <dirent.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -26,12 +28,6 @@
 namespace {
 
 constexpr char kSimulatorDescription[] = "NK-4630 Simulator";
-
-// The bus folder when XDG_RUNTIME_DIR is unset.
-std::string fallbackBusFolder()
-{
-    return "/tmp/nk4630-usb-" + std::to_string(::getuid());
-}
 
 struct Device {
     std::string serial;
@@ -106,9 +102,9 @@ std::set<std::string> listeningSockets()
 
 void listVirtualBus(std::vector<Device>& out)
 {
-    const std::string folder = bw::usb::virtualBusFolder();
-    if (folder == fallbackBusFolder() && !bw::usb::isPrivateFolder(folder))
+    if (!bw::unitfolders::isTrusted(bw::unitfolders::kUsbBus))
         return; // a folder in the shared /tmp that others could have planted
+    const std::string folder = bw::usb::virtualBusFolder();
     DIR* dir = opendir(folder.c_str());
     if (!dir)
         return;
@@ -368,16 +364,7 @@ namespace bw::usb {
 
 std::string virtualBusFolder()
 {
-    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime)
-        return std::string(runtime) + "/nk4630-usb";
-    return fallbackBusFolder();
-}
-
-bool isPrivateFolder(const std::string& path)
-{
-    struct stat st{};
-    return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid()
-           && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+    return bw::unitfolders::folder(bw::unitfolders::kUsbBus);
 }
 
 } // namespace bw::usb

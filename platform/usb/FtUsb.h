@@ -66,8 +66,4 @@ FT_STATUS FT_Close(FT_HANDLE handle);
 namespace bw::usb {
 // The folder of the virtual bus (without a trailing separator).
 std::string virtualBusFolder();
-// True for a folder (not a link to one) of this user that no one else may write
-// to. The fallback bus folder lies in the shared /tmp and is used only when this
-// holds: otherwise another user could plant a "unit" there.
-bool isPrivateFolder(const std::string& path);
 } // namespace bw::usb

@@ -5,6 +5,7 @@
 
 #include "FtUsb.h"
 #include "SerialPort.h"
+#include "UnitFolders.h"
 
 #include <QDir>
 #include <QFile>
@@ -152,12 +153,12 @@ TEST_F(LinkTest, FoldersWithoutARuntimeFolder)
     const QString own = runtime.comData() + "/own";
     ASSERT_TRUE(QDir().mkdir(own, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     ASSERT_TRUE(QFile::link(own, own + "-link"));
-    EXPECT_TRUE(bw::usb::isPrivateFolder(own.toStdString()));
-    EXPECT_FALSE(bw::usb::isPrivateFolder((own + "-link").toStdString()));
-    EXPECT_FALSE(bw::usb::isPrivateFolder((own + "-none").toStdString()));
+    EXPECT_TRUE(bw::unitfolders::isPrivateFolder(own.toStdString()));
+    EXPECT_FALSE(bw::unitfolders::isPrivateFolder((own + "-link").toStdString()));
+    EXPECT_FALSE(bw::unitfolders::isPrivateFolder((own + "-none").toStdString()));
     QFile::setPermissions(own, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
                                    | QFile::WriteGroup | QFile::ExeGroup);
-    EXPECT_FALSE(bw::usb::isPrivateFolder(own.toStdString()));
+    EXPECT_FALSE(bw::unitfolders::isPrivateFolder(own.toStdString()));
 }
 
 TEST_F(LinkTest, UsbTextIsWrittenInPiecesOfTen)
