@@ -6,7 +6,6 @@
 #include <QFileInfo>
 #include <QStringList>
 
-
 namespace bw::serial {
 
 namespace {
