@@ -30,9 +30,6 @@ public:
     // A read of `hop`: false when this instrument does not own it.
     virtual bool read(const std::string& hop, double& value) = 0;
 
-    // A read of a text HOP (for example the software identification): false when not owned.
-    virtual bool readText(const std::string& hop, std::string& value) { (void)hop; (void)value; return false; }
-
     // Advances the unit's clock to `nowUs` microseconds since the unit started and
     // appends the records that became ready, oldest first.
     virtual void run(std::uint64_t nowUs, std::vector<Record>& out) = 0;

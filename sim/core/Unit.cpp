@@ -1,6 +1,6 @@
 #include "Unit.h"
 
-#include "InstrumentFactory.h"
+#include "SignalEngine.h"
 #include "Text.h"
 
 #include <algorithm>
@@ -79,7 +79,7 @@ Unit::Unit(UnitOptions options, std::uint64_t nowUs)
     : options_(std::move(options)), uid_(makeUnitId(options_.serial))
 {
     if (!options_.makeInstrument)
-        options_.makeInstrument = [] { return makeInstrument(); };
+        options_.makeInstrument = [] { return std::make_unique<SignalEngine>(); };
     mode_ = stagedMode_ = options_.mode == 2 ? 2 : 1;
     boot(nowUs, true);
 }
@@ -403,9 +403,8 @@ std::string Unit::readHop(Port port, const HopDef& d, std::uint64_t nowUs)
     if (key == "SYSTEM.SERIALNUM") return quote(options_.serial);
 
     double v = 0;
-    std::string s;
-    if (d.text ? instrument_->readText(d.name, s) : instrument_->read(d.name, v))
-        return d.text ? quote(s) : formatNumber(v);
+    if (!d.text && instrument_->read(d.name, v))
+        return formatNumber(v);
 
     if (key == "SYSTEM.UPTIME") return formatNumber(std::floor(static_cast<double>(nowUs - bootUs_) / 1e6));
     if (key == "SYSTEM.TEMPERATURE") return formatNumber(31.5);

@@ -34,7 +34,7 @@ struct UnitOptions {
     // Power-up values of the measuring side's parameters, by HOP name (for
     // example the line scene "Sim.Scene"); they stand in for the factory values.
     std::vector<std::pair<std::string, double>> powerUpValues;
-    // Makes the measuring side; empty: makeInstrument().
+    // Makes the measuring side; empty: the signal engine.
     std::function<std::unique_ptr<Instrument>()> makeInstrument;
     // Told every command line and its answer (for a trace of the exchange).
     std::function<void(Port, const std::string& command, const std::string& answer)> trace;
