@@ -1,12 +1,13 @@
-// The caller-ID scene: the line between the first two rings carries an FSK burst
-// (1200 baud, mark 1200 Hz, space 2200 Hz) that a receiver decodes into a
-// message with a valid checksum.
+// The line scenes: their tones, cadences and line states, and the caller-ID
+// burst between the first two rings (1200 baud, mark 1200 Hz, space 2200 Hz),
+// which a receiver decodes into a message with a valid checksum.
 
 #include "LineScene.h"
 #include "UnitConstants.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <complex>
 #include <cstdint>
 #include <numbers>
@@ -14,6 +15,68 @@
 #include <vector>
 
 namespace {
+
+struct Line {
+    std::vector<double> volts;
+    std::vector<std::uint8_t> digital;
+};
+
+Line generate(int scene, double seconds)
+{
+    nksim::LineScene scenes;
+    double accepted = 0;
+    int error = 0;
+    EXPECT_TRUE(scenes.write("Sim.Scene", scene, accepted, error));
+    const auto count = static_cast<std::size_t>(nksim::secondsToSamples(seconds));
+    Line line{std::vector<double>(count), std::vector<std::uint8_t>(count)};
+    scenes.generate(0, count, line.volts.data(), line.digital.data());
+    return line;
+}
+
+// Amplitude of the tone of `hz` in the 0.1 s of the line from `from` seconds.
+double amplitude(const Line& line, double from, double hz)
+{
+    const std::int64_t first = nksim::secondsToSamples(from), n = nksim::secondsToSamples(0.1);
+    std::complex<double> sum;
+    for (std::int64_t i = first; i < first + n; ++i)
+        sum += line.volts[static_cast<std::size_t>(i)] * std::polar(1.0, -2.0 * std::numbers::pi * hz * i / nksim::kSampleRate);
+    return 2.0 * std::abs(sum) / static_cast<double>(n);
+}
+
+struct SceneCase {
+    const char* name;
+    int scene;
+    std::vector<double> tones;   // Hz
+    std::vector<double> volts;   // amplitude of each tone while on
+    double on, off;              // a stretch (seconds from the start) with the tones and one without (-1: none)
+    std::uint8_t digitalOn, digitalOff;
+};
+
+TEST(LineScenes, TonesCadencesAndLineStates)
+{
+    using nksim::kDigitalA, nksim::kDigitalB;
+    const SceneCase cases[] = {
+        {"idle 60 Hz", nksim::LineScene::IdleLine60, {60, 180}, {0.03, 0.0075}, 0.5, -1, 0, 0},
+        {"idle 50 Hz", nksim::LineScene::IdleLine50, {50, 150}, {0.03, 0.0075}, 0.5, -1, 0, 0},
+        {"dial tone", nksim::LineScene::DialTone, {350, 440}, {0.25, 0.25}, 0.5, -1, kDigitalB, kDigitalB},
+        {"ringing 2 s on, 4 s off", nksim::LineScene::Ringing, {20}, {5.0}, 1.8, 5.8, kDigitalA, 0},
+        {"busy 0.5 s on, 0.5 s off", nksim::LineScene::BusyTone, {480, 620}, {0.25, 0.25}, 1.35, 1.85, kDigitalB, kDigitalB},
+        {"DTMF key 5", nksim::LineScene::DtmfDigits, {770, 1336}, {0.2, 0.25}, 1.0, 1.1, kDigitalB, kDigitalB},
+        {"DTMF key D", nksim::LineScene::DtmfDigits, {941, 1633}, {0.2, 0.25}, 3.0, 3.1, kDigitalB, kDigitalB},
+    };
+    for (const SceneCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Line line = generate(c.scene, 6.0);
+        for (std::size_t t = 0; t < c.tones.size(); ++t) {
+            EXPECT_NEAR(amplitude(line, c.on, c.tones[t]), c.volts[t], 0.1 * c.volts[t]) << c.tones[t] << " Hz";
+            if (c.off >= 0)
+                EXPECT_LT(amplitude(line, c.off, c.tones[t]), 0.01) << c.tones[t] << " Hz";
+        }
+        EXPECT_EQ(line.digital[static_cast<std::size_t>(nksim::secondsToSamples(c.on + 0.05))], c.digitalOn);
+        if (c.off >= 0)
+            EXPECT_EQ(line.digital[static_cast<std::size_t>(nksim::secondsToSamples(c.off + 0.05))], c.digitalOff);
+    }
+}
 
 constexpr double kBitSamples = nksim::kSampleRate / 1200.0;
 
@@ -45,16 +108,12 @@ private:
     const std::vector<double>& line_;
 };
 
-TEST(CallerIdScene, BurstBetweenTheFirstTwoRingsDecodesWithAValidChecksum)
+TEST(LineScenes, CallerIdBurstBetweenTheFirstTwoRingsDecodesWithAValidChecksum)
 {
-    nksim::LineScene line;
-    double accepted = 0;
-    int error = 0;
-    ASSERT_TRUE(line.write("Sim.Scene", nksim::LineScene::CallerId, accepted, error));
-    const auto count = static_cast<std::size_t>(nksim::secondsToSamples(9.0));
-    std::vector<double> volts(count);
-    std::vector<std::uint8_t> digital(count);
-    line.generate(0, count, volts.data(), digital.data());
+    const Line line = generate(nksim::LineScene::CallerId, 9.0);
+    const std::vector<double>& volts = line.volts;
+    const std::vector<std::uint8_t>& digital = line.digital;
+    const std::size_t count = volts.size();
 
     // The quiet between the rings, from digital input A (ringing voltage present).
     std::size_t n = 0;
