@@ -1,5 +1,7 @@
 #include "Simulator.h"
 
+#include "UnitFolders.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -18,20 +20,20 @@ namespace {
 
 constexpr std::size_t kMaxSerialBacklog = 64 * 1024;   // what a host that does not read can leave waiting
 
-std::string runtimeFolder(const char* name)
-{
-    const char* xdg = std::getenv("XDG_RUNTIME_DIR");
-    if (xdg && *xdg)
-        return std::string(xdg) + "/" + name;
-    return "/tmp/" + std::string(name) + "-" + std::to_string(getuid());
-}
-
+// The folder for the unit's socket or COM link: made private to this user, or
+// one that already is. In a folder others may write to, another user could put
+// a socket or link of their own in the unit's place.
 bool makeFolder(const std::string& path, std::string& error)
 {
-    if (mkdir(path.c_str(), 0700) == 0 || errno == EEXIST)
-        return true;
-    error = "cannot create " + path + ": " + std::strerror(errno);
-    return false;
+    if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
+        error = "cannot create " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    if (!bw::unitfolders::isPrivateFolder(path)) {
+        error = path + " is not a folder of this user that only this user may write to";
+        return false;
+    }
+    return true;
 }
 
 void setNonBlocking(int fd)
@@ -73,12 +75,12 @@ bool writeSome(int fd, std::vector<std::uint8_t>& pending, bool socket)
 
 std::string Simulator::defaultBusFolder()
 {
-    return runtimeFolder("nk4630-usb");
+    return bw::unitfolders::folder(bw::unitfolders::kUsbBus);
 }
 
 std::string Simulator::defaultComFolder()
 {
-    return runtimeFolder("nk4630-com");
+    return bw::unitfolders::folder(bw::unitfolders::kComLinks);
 }
 
 Simulator::Simulator(SimulatorOptions options)

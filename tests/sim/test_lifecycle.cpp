@@ -140,3 +140,25 @@ TEST_F(SimTest, SerialLineAnswersAt9600UntilSwitchedTo115200)
     settle();
     EXPECT_EQ(line.ask("?HS1", 300), "(none)");
 }
+
+// The unit's socket goes only into a folder of this user that no one else may
+// write to; a shared or linked folder is refused with a reason.
+TEST(SimulatorFolders, RefusesAFolderOthersCouldWriteTo)
+{
+    char tmpl[] = "/tmp/nksim-folders-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::filesystem::path root = tmpl;
+    std::filesystem::create_directory(root / "shared");
+    std::filesystem::permissions(root / "shared", std::filesystem::perms::all);
+    std::filesystem::create_directory(root / "private");
+    std::filesystem::permissions(root / "private", std::filesystem::perms::owner_all);
+    std::filesystem::create_directory_symlink(root / "private", root / "linked");
+    for (const char* name : {"shared", "linked", "private"}) {
+        nksim::SimulatorOptions o;
+        o.busFolder = (root / name).string();
+        nksim::Simulator sim(o);
+        std::string error;
+        EXPECT_EQ(sim.open(error), std::string(name) == "private") << name << ": " << error;
+    }
+    std::filesystem::remove_all(root);
+}
