@@ -67,37 +67,38 @@ int main(int argc, char** argv)
             }
             return argv[++i];
         };
-        const auto number = [&]() { return std::atoi(value().c_str()); };
         // A number within [low, high] (a whole one if asked), or the program ends with a message.
-        const auto ranged = [&](double low, double high, bool whole = false) {
+        const auto ranged = [&](double low, double high, bool integral = false) {
             const std::string text = value();
             char* end = nullptr;
             const double v = std::strtod(text.c_str(), &end);
-            if (text.empty() || *end != '\0' || !(v >= low && v <= high) || (whole && v != std::floor(v))) {
-                std::fprintf(stderr, "nk4630-sim: %s takes a number from %g to %g\n", a.c_str(), low, high);
+            if (text.empty() || *end != '\0' || !(v >= low && v <= high) || (integral && v != std::floor(v))) {
+                std::fprintf(stderr, "nk4630-sim: %s takes a%s number from %g to %g\n", a.c_str(),
+                             integral ? " whole" : "", low, high);
                 std::exit(2);
             }
             return v;
         };
+        const auto whole = [&](int low, int high) { return static_cast<int>(ranged(low, high, true)); };
         if (a == "--serial") o.unit.serial = value();
-        else if (a == "--mode") o.unit.mode = number();
-        else if (a == "--com") o.comPort = number();
+        else if (a == "--mode") o.unit.mode = whole(1, 2);
+        else if (a == "--com") o.comPort = whole(1, 255);
         else if (a == "--bus-dir") o.busFolder = value();
         else if (a == "--com-dir") o.comFolder = value();
         else if (a == "--trace") o.trace = true;
-        else if (a == "--scene") o.unit.powerUpValues.emplace_back("Sim.Scene", ranged(0, nksim::LineScene::NumScenes - 1, true));
+        else if (a == "--scene") o.unit.powerUpValues.emplace_back("Sim.Scene", whole(0, nksim::LineScene::NumScenes - 1));
         else if (a == "--freq") o.unit.powerUpValues.emplace_back("Sim.Freq", ranged(0, 35000));
         else if (a == "--ampl") o.unit.powerUpValues.emplace_back("Sim.Ampl", ranged(0, 6.2));
-        else if (a == "--delay") o.faults.answerDelayMs = number();
-        else if (a == "--drop-answer") o.faults.dropAnswer = number();
+        else if (a == "--delay") o.faults.answerDelayMs = whole(0, 600000);
+        else if (a == "--drop-answer") o.faults.dropAnswer = whole(1, 1000000);
         else if (a == "--fail-hop") o.faults.errorHop = value();
         else if (a == "--model") o.faults.modelText = value();
         else if (a == "--soft-version") o.faults.softwareVersion = value();
         else if (a == "--refuse-baud") o.faults.refuseBaudSwitch = true;
-        else if (a == "--garbage") o.faults.garbageEvery = number();
-        else if (a == "--odd-records") o.faults.oddRecords = number();
-        else if (a == "--unplug-after") o.faults.unplugAfterMs = number();
-        else if (a == "--unplug-for") o.faults.unplugForMs = number();
+        else if (a == "--garbage") o.faults.garbageEvery = whole(1, 1000000);
+        else if (a == "--odd-records") o.faults.oddRecords = whole(1, 1000000);
+        else if (a == "--unplug-after") o.faults.unplugAfterMs = whole(0, 86400000);
+        else if (a == "--unplug-for") o.faults.unplugForMs = whole(1, 86400000);
         else if (a == "--help" || a == "-h") { usage(stdout); return 0; }
         else {
             std::fprintf(stderr, "nk4630-sim: unknown option %s\n", a.c_str());
@@ -105,12 +106,11 @@ int main(int argc, char** argv)
             return 2;
         }
     }
-    if (o.unit.mode != 1 && o.unit.mode != 2) {
-        std::fprintf(stderr, "nk4630-sim: the mode is 1 or 2\n");
-        return 2;
-    }
-    if (o.unit.serial.empty() || o.unit.serial.find('/') != std::string::npos) {
-        std::fprintf(stderr, "nk4630-sim: invalid serial number\n");
+    // The serial number names the unit's socket: letters, digits, "-" and "_" only.
+    if (o.unit.serial.empty() || o.unit.serial.size() > 32 ||
+        o.unit.serial.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_") !=
+            std::string::npos) {
+        std::fprintf(stderr, "nk4630-sim: a serial number is 1 to 32 letters, digits, \"-\" or \"_\"\n");
         return 2;
     }
 
