@@ -46,6 +46,11 @@ struct DftCase {
     int order, blocks, start, hop, type, windowLength;
 };
 
+void PrintTo(const DftCase& c, std::ostream* os)
+{
+    *os << "order " << c.order << ", " << c.blocks << " blocks, window " << c.type << " of " << c.windowLength;
+}
+
 class FftRealAgainstDft : public ::testing::TestWithParam<DftCase> {};
 
 // Complex and magnitude output of every block equal a direct DFT of the windowed block, for

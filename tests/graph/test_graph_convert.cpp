@@ -15,6 +15,11 @@ struct ConvertCase {
     int status;
 };
 
+void PrintTo(const ConvertCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class GraphConvert : public testing::TestWithParam<ConvertCase> {};
 
 TEST_P(GraphConvert, ToViewPoint)
