@@ -272,7 +272,11 @@ bool fil_CfgFile::ckelm_ReadConfigFile(const QString& path, QString& errorText)
             continue;
         const int type = first.unicode() - u'0';
         if (type == 5) {
-            if (!cfg_AddMultiLineText(current, currentMultiLine, line.mid(1)))
+            // Only a multi-line setting takes continuation lines: a line end in a
+            // setting of another type would break its line when written.
+            QString value;
+            if (!cfg_GetSetting(current, currentMultiLine, TypeMultiLine, value, {})
+                || !cfg_AddMultiLineText(current, currentMultiLine, line.mid(1)))
                 return fail(QStringLiteral("Error in config file ") + path
                             + QStringLiteral(" Unable to insert multiline text on line ") + lineNumber);
             continue;
@@ -329,6 +333,10 @@ QByteArray fil_CfgFile::serialize() const
             }
         }
     }
+    // Reading drops a byte-order mark at the start of a file; a header that begins
+    // with that character gets one in front so that it reads back whole.
+    if (text.startsWith(QChar(0xFEFF)))
+        text.prepend(QChar(0xFEFF));
     return lFile_EncodeText(text);
 }
 

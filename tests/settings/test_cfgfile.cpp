@@ -104,6 +104,8 @@ TEST_F(CfgFileTest, ReaderTable)
          "Error in config file <P>Bad Section Name on Line 2"},
         {"a 5 line after a section line that follows the 4 line", "[A]\r\n4 Log\r\n[B]\r\n5text\r\n", 0,
          "[A]\n4 Log=\n[B]", "Error in config file <P> Unable to insert multiline text on line 4"},
+        {"a 5 line naming a setting of another type", "[A]\r\n4 M\r\n[B]\r\n1 M=x\r\n5y\r\n", 0,
+         "[A]\n4 M=\n[B]\n1 M=x", "Error in config file <P> Unable to insert multiline text on line 5"},
         {"a duplicate type-4 name", "[A]\r\n1 Log=x\r\n4 Log\r\n", 0, "[A]\n1 Log=x",
          "Error in config file <P>Bad Setting name or value on Line 3"},
         {"header lines missing", "[PROGRAM]\r\n", 2, "",
@@ -258,6 +260,26 @@ TEST_F(CfgFileTest, WriterBytes)
     Cfg empty;
     ASSERT_TRUE(empty.ckelm_WriteConfigFile(path(QStringLiteral("empty.cfg")), error, false));
     EXPECT_EQ(readBytes(path(QStringLiteral("empty.cfg"))), QByteArray());
+}
+
+TEST_F(CfgFileTest, AHeaderBeginningWithAByteOrderMarkReadsBackWhole)
+{
+    // A file with two marks: reading drops the first, the header keeps the second.
+    writeBytes(path(), "\xEF\xBB\xBF\xEF\xBB\xBFhead\r\n[A]\r\n");
+    Cfg cfg;
+    cfg.cfg_SetNumHeaderLines(1);
+    QString error;
+    ASSERT_TRUE(cfg.ckelm_ReadConfigFile(path(), error)) << error.toStdString();
+    const QString header = QChar(0xFEFF) + QStringLiteral("head\r\n");
+    EXPECT_EQ(cfg.cfg_GetHeader(), header);
+
+    const QString copy = path(QStringLiteral("copy.cfg"));
+    ASSERT_TRUE(cfg.ckelm_WriteConfigFile(copy, error, true)) << error.toStdString();
+    Cfg back;
+    back.cfg_SetNumHeaderLines(1);
+    ASSERT_TRUE(back.ckelm_ReadConfigFile(copy, error)) << error.toStdString();
+    EXPECT_EQ(back.cfg_GetHeader(), header);
+    EXPECT_EQ(dump(back), QStringLiteral("[A]"));
 }
 
 TEST_F(CfgFileTest, OverwriteQuestion)
