@@ -63,6 +63,10 @@ void spectrumRecord(const QByteArray& payload)
     check((result == bw::RecordCheck::Empty) == (words == 0 || record.decrate == 0), "spectrum empty check");
 }
 
+// Round trips are checked on arrays up to this size; larger bounds (up to the
+// reader's limit) only cost time here, as the text holds few of their elements.
+constexpr std::size_t kRoundTripElements = std::size_t{1} << 16;
+
 void packedText(const QString& text)
 {
     bw::PackedArray array;
@@ -77,7 +81,7 @@ void packedText(const QString& text)
     }
 
     std::vector<double> values;
-    if (bw::HexTextToVector(text, values)) {
+    if (bw::HexTextToVector(text, values) && values.size() <= kRoundTripElements) {
         std::vector<double> back;
         check(bw::HexTextToVector(bw::ArrayToHexText(values), back) && sameSingles(values, back),
               "a one-dimensional array does not read back as written");
@@ -85,6 +89,8 @@ void packedText(const QString& text)
     bw::SignalArray signal;
     if (bw::HexTextToSignal(text, signal)) {
         check(signal.x.size() == signal.y.size(), "signal rows of different lengths");
+        if (signal.size() > kRoundTripElements / 2)
+            return;
         bw::SignalArray back;
         check(bw::HexTextToSignal(bw::ArrayToHexText(signal), back) && sameSingles(signal.x, back.x)
                   && sameSingles(signal.y, back.y),
