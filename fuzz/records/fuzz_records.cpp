@@ -3,13 +3,19 @@
 // packed array text of the configuration files' data sections.
 //
 // Input: byte 0 chooses the decoder (0 scope record, 1 spectrum record, 2 packed
-// array text); the rest is the payload, or the text as 8-bit characters.
+// array text, 3 a configuration file with the scope's DSO_SETTINGS and DSO_DATA
+// sections, loaded into the scope model as a saved configuration is); the rest
+// is the payload, the text as 8-bit characters, or the file.
 
 #include "KelmRecords.h"
 #include "PackedArrayText.h"
 #include "cls_DSO.h"
 
 #include "ScriptedUi.h"
+#include "fil_CfgFile.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <cmath>
 #include <cstdio>
@@ -98,6 +104,30 @@ void packedText(const QString& text)
     }
 }
 
+void scopeConfiguration(const QByteArray& content)
+{
+    static QTemporaryDir dir;
+    const QString path = dir.filePath("scope.cfg");
+    {
+        QFile file(path);
+        check(file.open(QIODevice::WriteOnly | QIODevice::Truncate), "cannot write the configuration file");
+        file.write(content);
+    }
+    fil_CfgFile cfg;
+    QString errorText;
+    cfg.ckelm_ReadConfigFile(path, errorText); // what was read before a fault is loaded all the same
+
+    cls_DSO dso;
+    dso.InitSettings(&cfg, "DSO_SETTINGS");
+    dso.LoadSignalData(&cfg, "DSO_DATA");
+    dso.UpdateKelmWithSettings(false);
+    for (int i = 0; i < 4; ++i)
+        dso.GetMeasurementText(i);
+    dso.GetCursorTexts();
+    const bw::SignalArray signal = dso.ASignal();
+    check(signal.x.size() == signal.y.size(), "loaded signal rows of different lengths");
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -107,15 +137,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 1)
         return 0;
     const QByteArray rest(reinterpret_cast<const char*>(data + 1), static_cast<qsizetype>(size - 1));
-    switch (data[0] % 3) {
+    switch (data[0] % 4) {
     case 0:
         scopeRecord(rest);
         break;
     case 1:
         spectrumRecord(rest);
         break;
-    default:
+    case 2:
         packedText(QString::fromLatin1(rest));
+        break;
+    default:
+        scopeConfiguration(rest);
         break;
     }
     ui.clearMessages();
