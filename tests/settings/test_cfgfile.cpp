@@ -106,6 +106,8 @@ TEST_F(CfgFileTest, ReaderTable)
          "[A]\n4 Log=\n[B]", "Error in config file <P> Unable to insert multiline text on line 4"},
         {"a 5 line naming a setting of another type", "[A]\r\n4 M\r\n[B]\r\n1 M=x\r\n5y\r\n", 0,
          "[A]\n4 M=\n[B]\n1 M=x", "Error in config file <P> Unable to insert multiline text on line 5"},
+        {"a 5 line before any 4 line, with a setting of empty name", "[A]\r\n2 =x\r\n5y\r\n", 0, "[A]\n2 =x",
+         "Error in config file <P> Unable to insert multiline text on line 3"},
         {"a duplicate type-4 name", "[A]\r\n1 Log=x\r\n4 Log\r\n", 0, "[A]\n1 Log=x",
          "Error in config file <P>Bad Setting name or value on Line 3"},
         {"header lines missing", "[PROGRAM]\r\n", 2, "",
