@@ -22,16 +22,18 @@ function(bw_add_all_subdirectories)
   endforeach()
 endfunction()
 
-# bw_add_gtest(<name> [QT_APP] SOURCES <files...> LIBS <targets...>)
+# bw_add_gtest(<name> [QT_APP | CORE_APP] SOURCES <files...> LIBS <targets...>)
 # One GoogleTest executable, its tests registered with CTest. Tests run without
 # a screen (offscreen Qt platform) from the runtime folder, where the program's
 # data folders and the NKDsp1 library sit. QT_APP runs the tests inside a
-# QApplication (tests/common/qt_main.cpp).
+# QApplication, CORE_APP inside a QCoreApplication (tests/common/qt_main.cpp).
 function(bw_add_gtest name)
-  cmake_parse_arguments(ARG "QT_APP" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "QT_APP;CORE_APP" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   if(ARG_QT_APP)
     set(main_lib bw_test_qtmain)
+  elseif(ARG_CORE_APP)
+    set(main_lib bw_test_coremain)
   else()
     set(main_lib GTest::gtest_main)
   endif()

@@ -7,7 +7,6 @@
 
 #include "ScriptedUi.h"
 
-#include <QCoreApplication>
 
 #include <gtest/gtest.h>
 
@@ -106,12 +105,6 @@ class CommTest : public ::testing::Test {
 protected:
     CommTest()
     {
-        // The serial ports want an application object (they are polled, never run on events).
-        static int argc = 1;
-        static char name[] = "test_comm";
-        static char* argv[] = {name, nullptr};
-        if (!QCoreApplication::instance())
-            new QCoreApplication(argc, argv);
         ui.setFallbackAnswer(bw::ui::Answer::No);
         Hwc_Initialize();
         Hwc_SetComDataFolder(runtime.comData());

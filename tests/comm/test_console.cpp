@@ -2,6 +2,7 @@
 
 #include "CommFixture.h"
 
+#include <QCoreApplication>
 #include <QProcess>
 #include <QTemporaryDir>
 

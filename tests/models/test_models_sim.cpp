@@ -27,16 +27,6 @@
 
 namespace {
 
-QCoreApplication& app()
-{
-    static int argc = 1;
-    static char name[] = "test_models";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication* instance =
-        QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
-    return instance ? *instance : *QCoreApplication::instance();
-}
-
 // HOP numbers of the mode-2 definition file, to read the simulator's command log by name.
 std::map<int, QString> hopNames()
 {
@@ -64,7 +54,6 @@ class ModelsOnSimulator : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        app();
         ASSERT_TRUE(runtime_.isValid());
         previousRuntime_ = qgetenv("XDG_RUNTIME_DIR");
         qputenv("XDG_RUNTIME_DIR", runtime_.path().toLocal8Bit());
@@ -222,7 +211,6 @@ TEST_F(ModelsOnSimulator, ConnectingPushesEverySettingInOrderAndEndsStopped)
 
 TEST(KelmComm, TimersRunFromCreationUntilPaused)
 {
-    app();
     cls_KelmComm comm;
     EXPECT_TRUE(comm.UpdateTimersActive());
     comm.PauseUpdateTimer();

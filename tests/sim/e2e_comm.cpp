@@ -5,7 +5,6 @@
 #include "ScriptedUi.h"
 #include "SimFixture.h"
 
-#include <QCoreApplication>
 
 #include <filesystem>
 #include <mutex>
@@ -34,11 +33,6 @@ class CommEndToEnd : public ::testing::Test {
 protected:
     CommEndToEnd()
     {
-        static int argc = 1;
-        static char name[] = "test_sim";
-        static char* argv[] = {name, nullptr};
-        if (!QCoreApplication::instance())
-            new QCoreApplication(argc, argv);
         char tmpl[] = "/tmp/nksim-e2e-XXXXXX";
         folder_ = mkdtemp(tmpl);
         if (const char* old = std::getenv("XDG_RUNTIME_DIR"))
