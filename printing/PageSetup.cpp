@@ -3,14 +3,21 @@
 #include "lMisc.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace {
 
 const QChar kItemSeparator(30);
-const QChar kEscapedLf(29);
-const QChar kEscapedCr(28);
-const QChar kEscapedStar(31);
+// Characters that would not survive a text in settings.dat, each written as a
+// control character that no one types: a line break ends the value's line, "*"
+// starts a comment, a double quote upsets the quoting of a value with blanks, a
+// tab outside quotes is dropped as a blank, and "=" would make the item unreadable.
+struct Escape {
+    char16_t plain;
+    char16_t stored;
+};
+constexpr Escape kEscapes[] = {{u'\n', 29}, {u'\r', 28}, {u'*', 31}, {u'"', 26}, {u'=', 25}, {u'\t', 24}};
 
 QString flagText(bool on)
 {
@@ -19,18 +26,25 @@ QString flagText(bool on)
 
 QString escaped(QString text)
 {
-    text.replace(u'\n', kEscapedLf);
-    text.replace(u'\r', kEscapedCr);
-    text.replace(u'*', kEscapedStar);
+    for (const Escape &e : kEscapes)
+        text.replace(QChar(e.plain), QChar(e.stored));
     return text;
 }
 
 QString unescaped(QString text)
 {
-    text.replace(kEscapedLf, u'\n');
-    text.replace(kEscapedCr, u'\r');
-    text.replace(kEscapedStar, u'*');
+    for (const Escape &e : kEscapes)
+        text.replace(QChar(e.stored), QChar(e.plain));
     return text;
+}
+
+// A margin written under a decimal comma ("1,5") reads as the margin it was;
+// anything else takes the leading-number rule.
+float marginValue(QString text)
+{
+    static const QRegularExpression decimalComma(QStringLiteral("^(\\s*[+-]?\\d+),(\\d)"));
+    text.replace(decimalComma, QStringLiteral("\\1.\\2"));
+    return static_cast<float>(lMisc_Val(text));
 }
 
 } // namespace
@@ -75,7 +89,7 @@ void PageSetupFromText(PageSetupRecord &r, const QString &text)
         const QString &key = parts[0];
         const QString &value = parts[1];
         const bool flag = lMisc_ValInt(value) != 0;
-        const float margin = static_cast<float>(lMisc_Val(value));
+        const float margin = marginValue(value);
         if (key == QLatin1String("ISHEADER")) r.IsHeaderAdded = flag;
         else if (key == QLatin1String("ISFOOTER")) r.IsFooterAdded = flag;
         else if (key == QLatin1String("ISNOTES")) r.IsNotesAtEnd = flag;

@@ -34,9 +34,9 @@ struct PageSetupRecord {
 
 // The settings text: KEY=value items separated by the character 30, in a fixed
 // order, NOTES last. Flags are -1 or 0, margins in the user's regional number
-// form. Within texts a line break and "*" (which starts a comment in
-// settings.dat and would cut the stored value there) are written as the control
-// characters 29 (LF), 28 (CR) and 31 (*), and read back.
+// form. Within texts the characters that settings.dat cannot hold in a value
+// (line breaks, "*", double quotes, tabs) and "=" are written as control
+// characters (29 LF, 28 CR, 31 *, 26 ", 25 =, 24 tab) and read back.
 QString PageSetupToText(const PageSetupRecord &record);
 // Applies a settings text: items of exactly one "=" with a known key are used;
 // fields without a usable item keep their value.

@@ -166,8 +166,11 @@ void frmPrintPageSetup::Fill(const PageSetupRecord& s, int tab)
     // "0.0" in the user's regional form, so that the box reads back as typed.
     for (int i = 0; i < 4; ++i)
         txtMargin_[i]->setText(QLocale().toString(static_cast<double>(margins[i]), 'f', 1));
+    // An output of no known kind shows no option: the group must let go of its choice.
+    optOutput_[0]->group()->setExclusive(false);
     for (int i = 0; i < 3; ++i)
         optOutput_[i]->setChecked(s.OutputTo == i);
+    optOutput_[0]->group()->setExclusive(true);
     txtFile_->setText(s.OutputFile);
     tabs_->setCurrentIndex(tab >= 0 && tab < tabs_->count() ? tab : 0);
 }
