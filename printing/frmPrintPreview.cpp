@@ -1,5 +1,6 @@
 #include "frmPrintPreview.h"
 
+#include "Artwork.h"
 #include "PreviewPane.h"
 #include "PrinterService.h"
 #include "UiService.h"
@@ -10,8 +11,6 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLocale>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -29,23 +28,16 @@ constexpr double kMinPrintHeight = 4320; // 3 inches
 
 const QString kCurrent = QStringLiteral("Current");
 
-// The company logo of the page header: a blue badge with a white trace.
+// The company logo of the page header, drawn at a quarter of its size: its
+// natural size is set so that the quarter fits left of the company name.
 QImage companyLogo()
 {
-    QImage image(200, 120, QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0, 64, 128));
-    p.drawRoundedRect(QRectF(4, 4, 192, 112), 22, 22);
-    QPainterPath wave;
-    wave.moveTo(20, 60);
-    for (int x = 20; x <= 180; x += 2)
-        wave.lineTo(x, 60 - 34 * std::sin((x - 20) / 160.0 * 2 * M_PI) * std::exp(-(x - 20) / 200.0));
-    p.setPen(QPen(Qt::white, 9, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.setBrush(Qt::NoBrush);
-    p.drawPath(wave);
+    constexpr int kScale = 4; // rendered finer than its natural size, for print
+    const QSize natural(213, 53);
+    QImage image = bw::art::logo(natural, kScale).toImage();
+    const int dotsPerMeter = static_cast<int>(std::lround(kScale * 96 / 0.0254));
+    image.setDotsPerMeterX(dotsPerMeter);
+    image.setDotsPerMeterY(dotsPerMeter);
     return image;
 }
 

@@ -45,8 +45,9 @@ QWidget* dialogParent()
 frmPrintPreview& loadPreview()
 {
     PrintingModule& m = module();
+    // A window of its own: the module owns it, no other window may take it down.
     if (!m.preview)
-        m.preview = std::make_unique<frmPrintPreview>(printer(), dialogParent());
+        m.preview = std::make_unique<frmPrintPreview>(printer());
     return *m.preview;
 }
 
