@@ -250,6 +250,21 @@ TEST(PageSetupDialog, FillsAndCopiesBackEveryControl)
 TEST(PageSetupDialog, KeyFiltersAndLimits)
 {
     frmPrintPageSetup dialog;
+    // Texts longer than their boxes (from an edited settings file) are cut there.
+    PageSetupRecord longTexts;
+    longTexts.Notes = QString(3500, u'n');
+    longTexts.Header = QString(150, u'h');
+    longTexts.Footer = QString(101, u'f');
+    longTexts.OutputFile = QString(250, u'o');
+    dialog.Fill(longTexts, 0);
+    PageSetupRecord cut;
+    int tab = 0;
+    dialog.CopyTo(cut, tab);
+    EXPECT_EQ(cut.Notes, QString(3000, u'n'));
+    EXPECT_EQ(cut.Header, QString(100, u'h'));
+    EXPECT_EQ(cut.Footer, QString(100, u'f'));
+    EXPECT_EQ(cut.OutputFile, QString(200, u'o'));
+
     QLineEdit *margin = child<QLineEdit>(dialog, "txtMarginLeft");
     QLineEdit *file = child<QLineEdit>(dialog, "txtFile");
     int pos = 0;
