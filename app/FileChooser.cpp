@@ -33,6 +33,16 @@ void setFileChooser(FileChooser chooser)
     installed() = std::move(chooser);
 }
 
+QString FolderOfChosenFile(const QString& path, const QString& previous)
+{
+    const qsizetype slash = path.lastIndexOf(u'/');
+    if (slash < 0)
+        return previous;
+    if (slash == path.size() - 1)
+        return path;
+    return slash == 0 ? QStringLiteral("/") : path.left(slash);
+}
+
 QString chooseFile(QWidget* parent, const FileRequest& request)
 {
     return installed() ? installed()(parent, request) : standardDialog(parent, request);

@@ -25,4 +25,8 @@ using FileChooser = std::function<QString(QWidget* parent, const FileRequest& re
 void setFileChooser(FileChooser chooser);
 QString chooseFile(QWidget* parent, const FileRequest& request);
 
+// The folder to remember after `path` was chosen: the path without its last part
+// (a path ending in "/" is kept whole); `previous` for a path without any "/".
+QString FolderOfChosenFile(const QString& path, const QString& previous);
+
 } // namespace bw::app

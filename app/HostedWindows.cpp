@@ -8,10 +8,4 @@ HostedWindows& hostedWindows()
     return windows;
 }
 
-PrintingHooks& printingHooks()
-{
-    static PrintingHooks hooks;
-    return hooks;
-}
-
 } // namespace bw::app

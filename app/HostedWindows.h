@@ -1,7 +1,6 @@
 #pragma once
 // What other parts of the program contribute to the main window: the instrument
-// windows, the shared dialogs, the debug windows, the printing module and the
-// update check. The main window creates each window when it loads (the debug
+// windows, the shared dialogs, the debug windows and the update check. The main window creates each window when it loads (the debug
 // windows when they are first shown); a contribution that is not there leaves its
 // menu entry greyed. Tests put recording stand-ins here.
 
@@ -32,22 +31,6 @@ struct HostedWindows {
     std::function<void(frmMain& main)> checkForUpdates;
 };
 
-// The printing module as the application object and the main window use it.
-struct PrintingHooks {
-    // Sets every page-setup field to its default (title, version text "1.0.47").
-    std::function<void(const QString& title, const QString& version)> init;
-    std::function<void(const QString& text)> settingsFromText;
-    std::function<QString()> settingsToText;
-    std::function<void()> shutdown;
-    // File > Printer Setup and File > Page Setup.
-    std::function<void()> printerSetup;
-    std::function<void()> pageSetupDialog;
-    // The print preview and page-setup windows, unloaded first when the main window closes.
-    std::function<void()> unloadPrintPreview;
-    std::function<void()> unloadPageSetup;
-};
-
 HostedWindows& hostedWindows();
-PrintingHooks& printingHooks();
 
 } // namespace bw::app

@@ -3,7 +3,6 @@
 #include "AppInfo.h"
 #include "BenchwareApplication.h"
 #include "DataFolder.h"
-#include "HostedWindows.h"
 #include "Hwc.h"
 #include "InstrumentSuite.h"
 #include "Startup.h"
@@ -14,6 +13,7 @@
 #include "frmSplash.h"
 #include "frmStatusForm.h"
 #include "lMisc.h"
+#include "lPrinting.h"
 #include "nkdsp_bind.h"
 
 #include <QGuiApplication>
@@ -36,10 +36,7 @@ QString printVersionText()
 
 cls_Main::cls_Main() : suite_(std::make_unique<bw::app::InstrumentSuite>())
 {
-    suite_->setPrintSettingsSink([](const QString& text) {
-        if (bw::app::printingHooks().settingsFromText)
-            bw::app::printingHooks().settingsFromText(text);
-    });
+    suite_->setPrintSettingsSink([](const QString& text) { lPrinting_SettingsFromText(text); });
 }
 
 // Termination. A routine of NKDsp1 that cannot be bound stops the shutdown
@@ -55,6 +52,7 @@ cls_Main::~cls_Main()
         if (mMainForm_)
             mMainForm_->UnloadWindows();
         suite_.reset();
+        Hwc_Shutdown();
         delete mMainForm_;
     }
     if (RestartPending)
@@ -96,15 +94,12 @@ void cls_Main::startUpWiring()
     Hwc_SetComDataFolder(GetDataFolder(4));
     Hwc_Initialize();
 
-    const auto& printing = bw::app::printingHooks();
     recordStep("lPrinting_Init");
-    if (printing.init)
-        printing.init(bw::app_info::productName(), printVersionText());
+    lPrinting_Init(bw::app_info::productName(), printVersionText());
     QString printSettings;
     if (settingsFile_.cfg_GetSetting(kGenSection, kPrintSettings, fil_CfgFile::TypeText, printSettings, QString())) {
         recordStep("lPrinting_SettingsFromText");
-        if (printing.settingsFromText)
-            printing.settingsFromText(printSettings);
+        lPrinting_SettingsFromText(printSettings);
     }
     suite_->SetPrintSettings(printSettings);
 
@@ -129,12 +124,11 @@ void cls_Main::shutdown()
     if (mMainForm_)
         mMainForm_->UnloadWindows();
 
-    const auto& printing = bw::app::printingHooks();
     recordStep("lPrinting_Shutdown");
-    if (printing.shutdown)
-        printing.shutdown();
-    if (printing.settingsToText)
-        suite_->SetPrintSettings(printing.settingsToText());
+    lPrinting_Shutdown();
+    QString printSettings;
+    lPrinting_SettingsToText(printSettings);
+    suite_->SetPrintSettings(printSettings);
     settingsFile_.ckelm_AddModifySetting(kGenSection, kPrintSettings, fil_CfgFile::TypeText, suite_->PrintSettings());
 
     suite_->SaveSettings(settingsFile_);

@@ -19,6 +19,7 @@
 #include "frmStatusForm.h"
 #include "frmTechSupport.h"
 #include "frmUnitInfo.h"
+#include "lPrinting.h"
 #include "lShell.h"
 
 #include <QCloseEvent>
@@ -105,11 +106,9 @@ QAction* frmMain::addEntry(QMenu* menu, const QString& caption, const std::funct
 
 void frmMain::buildMenus()
 {
-    const auto& printing = bw::app::printingHooks();
-
     fileMenu_ = menuBar()->addMenu(QStringLiteral("&File"));
-    addEntry(fileMenu_, QStringLiteral("Printer Setup"), printing.printerSetup)->setEnabled(bool(printing.printerSetup));
-    addEntry(fileMenu_, QStringLiteral("Page Setup"), printing.pageSetupDialog)->setEnabled(bool(printing.pageSetupDialog));
+    addEntry(fileMenu_, QStringLiteral("Printer Setup"), [] { lPrinting_PrinterSetup(); });
+    addEntry(fileMenu_, QStringLiteral("Page Setup"), [] { lPrinting_PageSetupDialog(); });
     fileMenu_->addSeparator();
     addEntry(fileMenu_, QStringLiteral("Load Configuration"), [this] { LoadConfiguration(); }, QKeySequence::Open);
     addEntry(fileMenu_, QStringLiteral("Save Configuration"), [this] { SaveConfiguration(); }, QKeySequence::Save);
@@ -450,19 +449,6 @@ void frmMain::ShowDemoSelector()
 
 // ---- configuration files ---------------------------------------------------------------------------
 
-namespace {
-
-// LastCfgPath after choosing `path`: the file's folder.
-QString folderOfChosenFile(const QString& path, const QString& previous)
-{
-    const qsizetype slash = path.lastIndexOf(u'/');
-    if (slash < 0)
-        return previous;
-    return slash == 0 ? QStringLiteral("/") : path.left(slash);
-}
-
-} // namespace
-
 void frmMain::SaveConfiguration()
 {
     cls_GeneralSettings& settings = app_.Settings();
@@ -470,7 +456,7 @@ void frmMain::SaveConfiguration()
         this, {true, QStringLiteral("Save To Configuration File"), settings.LastCfgPath(), kConfigFilter, QStringLiteral("cfg")});
     if (path.isEmpty())
         return;
-    settings.SetLastCfgPath(folderOfChosenFile(path, settings.LastCfgPath()));
+    settings.SetLastCfgPath(bw::app::FolderOfChosenFile(path, settings.LastCfgPath()));
     QString error;
     bw::app::WaitCursor wait;
     if (!app_.SaveToConfigurationFile(path, error))
@@ -490,7 +476,7 @@ void frmMain::LoadConfiguration()
     const int choice = loadConfig_->ShowModal(this);
     if (choice == frmLoadConfig::Cancel)
         return;
-    settings.SetLastCfgPath(folderOfChosenFile(path, settings.LastCfgPath()));
+    settings.SetLastCfgPath(bw::app::FolderOfChosenFile(path, settings.LastCfgPath()));
     if (choice == frmLoadConfig::SettingsAndData) {
         if (bw::ui::message(QStringLiteral("In order to display the data properly commications with the NK-4630 will "
                                            "be terminated. Do you want to continue?\r\nNote: You can re-connect to the "
@@ -581,11 +567,7 @@ void frmMain::UnloadWindows()
 {
     instruments_.removeAll(scope_);
     instruments_.removeAll(spectrum_);
-    const auto& printing = bw::app::printingHooks();
-    if (printing.unloadPrintPreview)
-        printing.unloadPrintPreview();
-    if (printing.unloadPageSetup)
-        printing.unloadPageSetup();
+    lPrinting_Shutdown(); // the print preview and the page setup, first
     unload(scope_);
     unload(spectrum_);
     unload(status_);

@@ -1,6 +1,7 @@
 #include "frmSplash.h"
 
 #include "AppInfo.h"
+#include "HandCursor.h"
 #include "Startup.h"
 #include "cls_Main.h"
 #include "lMisc.h"
@@ -99,7 +100,7 @@ frmSplash::frmSplash(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Framele
                          .arg(bw::app_info::makerName()));
     link_->setText(QString(bw::app_info::makerWebSite()).remove(QStringLiteral("https://")));
     link_->setStyleSheet(QStringLiteral("color: #8fc4ff; background: transparent; text-decoration: underline;"));
-    link_->setCursor(Qt::PointingHandCursor);
+    link_->setCursor(handCursor());
 
     // Centred on the screen, never beyond its top left corner.
     if (const QScreen* screen = this->screen()) {

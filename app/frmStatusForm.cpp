@@ -3,6 +3,7 @@
 #include "AppInfo.h"
 #include "BusyAnimation.h"
 #include "DataFolder.h"
+#include "StepLog.h"
 #include "UiService.h"
 #include "nkShapeOutline.h"
 
@@ -42,6 +43,7 @@ frmStatusForm::frmStatusForm(QWidget* parent)
 
 void frmStatusForm::Set_StatusCaption(const QString& text)
 {
+    bw::app::recordStep(QStringLiteral("Status: ") + text);
     status_->setText(text);
     status_->adjustSize();
     status_->move((width() - status_->width()) / 2, status_->y());

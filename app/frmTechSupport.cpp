@@ -1,6 +1,7 @@
 #include "frmTechSupport.h"
 
 #include "ControlProperties.h"
+#include "HandCursor.h"
 #include "nkShapeOutline.h"
 
 #include <QEvent>
@@ -62,7 +63,7 @@ frmTechSupport::frmTechSupport(const TechSupportContacts& contacts, Opener opene
     for (QLabel* link : {email_, website_}) {
         link->setTextInteractionFlags(Qt::NoTextInteraction);
         link->setStyleSheet(QStringLiteral("color: #0a3c8c; text-decoration: underline;"));
-        link->setCursor(Qt::PointingHandCursor);
+        link->setCursor(handCursor());
         link->installEventFilter(this);
     }
     setPanelSize(QSize(width + 2 * left, top + px(this, 200)));

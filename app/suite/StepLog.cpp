@@ -21,4 +21,10 @@ void recordStep(const char* step)
         recorder()(QString::fromLatin1(step));
 }
 
+void recordStep(const QString& step)
+{
+    if (recorder())
+        recorder()(step);
+}
+
 } // namespace bw::app

@@ -16,5 +16,6 @@ void setStepRecorder(StepRecorder recorder);
 
 // Tells the installed recorder that `step` is about to run.
 void recordStep(const char* step);
+void recordStep(const QString& step);
 
 } // namespace bw::app
