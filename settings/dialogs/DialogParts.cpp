@@ -29,6 +29,17 @@ QFont captionFont(double points, bool bold)
     return font;
 }
 
+QLabel* caption(const QString& text, QWidget* parent, const QFont& font, const QColor& colour)
+{
+    auto* l = new QLabel(text, parent);
+    l->setTextFormat(Qt::PlainText);
+    l->setFont(font);
+    QPalette p = l->palette();
+    p.setColor(QPalette::WindowText, colour);
+    l->setPalette(p);
+    return l;
+}
+
 } // namespace
 
 void placeTwips(QWidget* widget, int left, int top, int width, int height)
@@ -48,24 +59,12 @@ QSize twipsSize(const QWidget* widget, int width, int height)
 
 QLabel* heading(const QString& text, QWidget* parent)
 {
-    auto* l = new QLabel(text, parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setFont(captionFont(9.75, true));
-    QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, kDarkBlue);
-    l->setPalette(p);
-    return l;
+    return caption(text, parent, captionFont(9.75, true), kDarkBlue);
 }
 
 QLabel* label(const QString& text, QWidget* parent)
 {
-    auto* l = new QLabel(text, parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setFont(bodyFont());
-    QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, Qt::black);
-    l->setPalette(p);
-    return l;
+    return caption(text, parent, bodyFont(), Qt::black);
 }
 
 QLineEdit* textBox(const QString& text, QWidget* parent)
