@@ -63,9 +63,17 @@ SimBench::~SimBench()
 bool SimBench::startUnit(const std::string& serial)
 {
     stopUnit();
+    {
+        std::lock_guard lock(mutex_);
+        commands_.clear();
+    }
     nksim::SimulatorOptions o;
     o.unit.mode = 2;
     o.unit.serial = serial;
+    o.unit.trace = [this](nksim::Port, const std::string& command, const std::string&) {
+        std::lock_guard lock(mutex_);
+        commands_ << QString::fromStdString(command);
+    };
     o.busFolder = (dir_.path() + "/nk4630-usb").toStdString();
     sim_ = std::make_unique<nksim::Simulator>(o);
     std::string error;
@@ -78,6 +86,12 @@ bool SimBench::startUnit(const std::string& serial)
 void SimBench::stopUnit()
 {
     sim_.reset();
+}
+
+QStringList SimBench::commands() const
+{
+    std::lock_guard lock(mutex_);
+    return commands_;
 }
 
 } // namespace dialogtest

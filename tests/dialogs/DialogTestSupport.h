@@ -7,9 +7,11 @@
 #include "ScriptedUi.h"
 
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <memory>
+#include <mutex>
 #include <ostream>
 #include <string>
 
@@ -59,6 +61,8 @@ public:
     // A fresh unit in mode 2 under this serial number, served in a background thread.
     bool startUnit(const std::string& serial = "SN110042");
     void stopUnit();
+    // The command lines the current unit has received.
+    QStringList commands() const;
 
     QString comData() const { return dir_.path() + "/ComData"; }
     bool valid() const { return valid_; }
@@ -67,6 +71,8 @@ private:
     QTemporaryDir dir_;
     QByteArray previousRuntime_;
     std::unique_ptr<nksim::Simulator> sim_;
+    mutable std::mutex mutex_;
+    QStringList commands_;
     bool valid_ = false;
 };
 

@@ -59,7 +59,7 @@ TEST_F(CommDebugTest, WindowLogsWhatNkhwcPrintsForTheSameActions)
                               "gethop 1 DSO.TriggerLevel\n"
                               "send 1 ?HS2\n"
                               "program 1 5 0 0 X\n"
-                              "program 1 1 1 2 X\n"
+                              "program 1 6 1 0 GO TO 1\n"
                               "statshort 1 1\n"
                               "statlong 1 1\n"
                               "count 1\n"
@@ -78,6 +78,7 @@ TEST_F(CommDebugTest, WindowLogsWhatNkhwcPrintsForTheSameActions)
     ASSERT_TRUE(console.waitForFinished(30000));
     ASSERT_EQ(console.exitCode(), 0) << console.readAllStandardError().toStdString();
     const QString printed = QString::fromLatin1(console.readAllStandardOutput());
+    const QStringList unitHeard = bench.commands();
 
     ASSERT_TRUE(bench.startUnit()); // the same unit, fresh from power-up
     window.ShowAndFocus();
@@ -100,9 +101,9 @@ TEST_F(CommDebugTest, WindowLogsWhatNkhwcPrintsForTheSameActions)
     control<QComboBox>("cmbDeviceProg1")->setCurrentIndex(0); // all processes
     control<QLineEdit>("txtProgram")->setText("X");
     click("cmdProgramControl");
-    control<QComboBox>("cmbDeviceProg0")->setCurrentIndex(0); // Start
+    control<QComboBox>("cmbDeviceProg0")->setCurrentIndex(5); // Load
     control<QComboBox>("cmbDeviceProg1")->setCurrentIndex(1);
-    control<QLineEdit>("txtStartProgram")->setText("2");
+    control<QLineEdit>("txtProgram")->setText("GO TO 1");
     click("cmdProgramControl");
     control<QComboBox>("cmbDeviceProg2")->setCurrentIndex(0);
     click("cmdStatusShort");
@@ -121,6 +122,8 @@ TEST_F(CommDebugTest, WindowLogsWhatNkhwcPrintsForTheSameActions)
     const QString logged = window.LogText();
     ASSERT_TRUE(logged.startsWith("\r\n"));
     EXPECT_EQ(withoutHandles(logged.mid(2).replace("\r\n", "\n") + "\n"), withoutHandles(printed));
+    EXPECT_EQ(bench.commands(), unitHeard) << "the unit must hear the same commands";
+    EXPECT_TRUE(unitHeard.contains("PL\"GO TO 1\"")) << unitHeard.join(" | ").toStdString();
     EXPECT_TRUE(printed.contains("RX=\"NK-4630 [1.02] (2)\"")) << "the script reached the unit";
     EXPECT_TRUE(printed.contains("Can not find USB device with serial number of "));
     EXPECT_EQ(control<QPlainTextEdit>("txtChannelLog")->toPlainText(), QString(logged).replace("\r\n", "\n"));
