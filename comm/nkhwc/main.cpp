@@ -21,7 +21,6 @@
 #include "lMisc.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QStandardPaths>
 
