@@ -1,10 +1,59 @@
 #include "HostedWindows.h"
 
+#include "Startup.h"
+#include "cls_Main.h"
+#include "frmFilterOptions.h"
+#include "frmHwcDebug.h"
+#include "frmMain.h"
+#include "frmPreferences.h"
+#include "frmVersionCheck.h"
+
+#include <QPointer>
+
 namespace bw::app {
+
+namespace {
+
+// Restore Program Defaults: the main window closes for a restart once the
+// preferences dialog has finished its click.
+void restartProgram(frmMain& main)
+{
+    QPointer<frmMain> window(&main);
+    QMetaObject::invokeMethod(
+        &main,
+        [window] {
+            if (!window)
+                return;
+            RestartPending = true;
+            window->close();
+        },
+        Qt::QueuedConnection);
+}
+
+} // namespace
+
+HostedWindows programWindows()
+{
+    HostedWindows windows;
+    windows.filterDialog = [](frmMain& m) -> QWidget* {
+        return new frmFilterOptions(m.App().Settings(), &m, &m);
+    };
+    windows.preferences = [](frmMain& m) -> QWidget* {
+        return new frmPreferences(m.App().Settings(), &m, [&m] { restartProgram(m); }, &m);
+    };
+    windows.commDebug = [](frmMain& m) -> QWidget* { return new frmHwcDebug(&m); };
+    windows.checkForUpdates = [](frmMain& m) {
+        auto* check = m.findChild<frmVersionCheck*>();
+        if (!check)
+            check = new frmVersionCheck(m.App().Settings(), &m);
+        check->CheckFromMenu();
+    };
+    return windows;
+}
 
 HostedWindows& hostedWindows()
 {
-    static HostedWindows windows;
+    static HostedWindows windows = programWindows();
     return windows;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // What other parts of the program contribute to the main window: the instrument
-// windows, the shared dialogs, the debug windows and the update check. The main window creates each window when it loads (the debug
-// windows when they are first shown); a contribution that is not there leaves its
-// menu entry greyed. Tests put recording stand-ins here.
+// windows, the shared dialogs, the debug windows and the update check. The main
+// window creates each window when it loads (the debug windows when they are first
+// shown); a contribution that is not there leaves its menu entry greyed. Tests
+// put recording stand-ins here.
 
 #include <QString>
 #include <QWidget>
@@ -31,6 +32,9 @@ struct HostedWindows {
     std::function<void(frmMain& main)> checkForUpdates;
 };
 
+// The windows the main window loads: the program's own unless a test put others here.
 HostedWindows& hostedWindows();
+// The program's own windows.
+HostedWindows programWindows();
 
 } // namespace bw::app

@@ -582,6 +582,10 @@ void frmMain::UnloadWindows()
     unload(commDebug_);
     unload(unitInfo_);
     unload(loadConfig_);
+    // Whatever else was opened over this window (the update report, ...).
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (child->isWindow())
+            delete child;
 }
 
 void frmMain::closeEvent(QCloseEvent* event)

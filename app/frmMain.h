@@ -41,6 +41,8 @@ public:
     void setDebugMenusVisible(bool visible);
 
     QMdiArea* mdiArea() const { return mdi_; }
+    // The application object, through which the windows reach the models.
+    cls_Main& App() const { return app_; }
     // The menu entry of that caption (nullptr when there is none).
     QAction* Action(const QString& caption) const;
     QMenu* Menu(const QString& title) const;

@@ -36,7 +36,7 @@ QStringList entries(QMenu* menu)
 class MainWindowTest : public ProgramTest {
 protected:
     MainWindowTest() { installBuildData(); }
-    ~MainWindowTest() override { bw::app::hostedWindows() = {}; }
+    ~MainWindowTest() override { bw::app::hostedWindows() = bw::app::programWindows(); }
 
     bool enabled(const char* caption) { return main().Action(QString::fromLatin1(caption))->isEnabled(); }
     // Opens a menu as the user does: its entries are brought up to date first.
@@ -303,6 +303,7 @@ TEST(TechSupport, ClickingTheLinksOpensMailAndWebSite)
 TEST_F(MainWindowTest, ContributedWindowsLoadWithTheMainWindowAndOpenFromTheirEntries)
 {
     // Without contributions their entries are greyed.
+    bw::app::hostedWindows() = {};
     startProgram();
     EXPECT_FALSE(enabled("Preferences"));
     EXPECT_FALSE(enabled("Check for Software/Firmware Updates"));

@@ -4,6 +4,7 @@
 #include "AppFixture.h"
 #include "fil_CfgFile.h"
 #include "frmSplash.h"
+#include "nkGlowButton.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -170,12 +171,15 @@ TEST_F(StartupTest, ARestartAfterAResetWritesNothingAndStartsAgainWithDefaults)
     Main();
     ui_.clearMessages();
 
-    // What the preferences' reset does: remove the file, mark the restart, close.
-    QFile::remove(settingsPath_);
-    RestartPending = true;
-    g_Main->MainForm()->close();
+    // File > Preferences, "Restore Program Defaults", Yes.
+    g_Main->MainForm()->Action(QStringLiteral("Preferences"))->trigger();
+    auto* restore = g_Main->MainForm()->PreferencesDialog()->findChild<nkGlowButton*>(QStringLiteral("cmdRestoreDefaults"));
+    ASSERT_NE(restore, nullptr);
+    ui_.queueAnswer(bw::ui::Answer::Yes);
+    restore->performClick();
     runEvents(0);
-    EXPECT_TRUE(ui_.messages().empty()) << "no close prompt on a restart";
+    ASSERT_EQ(ui_.messages().size(), 1u) << "the dialog's question, no close prompt";
+    EXPECT_EQ(ui_.messages()[0].title, QStringLiteral("Confirm Restore Default Settings"));
     EXPECT_EQ(g_Main, nullptr);
     EXPECT_FALSE(RestartPending);
     EXPECT_FALSE(QFile::exists(settingsPath_));

@@ -32,7 +32,7 @@ protected:
     ~WiringTest() override
     {
         bw::app::setStepRecorder({});
-        bw::app::hostedWindows() = {};
+        bw::app::hostedWindows() = bw::app::programWindows();
     }
 
     QStringList steps_;
@@ -97,6 +97,7 @@ TEST_F(WiringTest, ClosingUnloadsTheWindowsInOrderBeforeTheModelsGo)
 {
     QStringList unloaded;
     auto& hosted = bw::app::hostedWindows();
+    hosted = {};
     hosted.scope = [&](frmMain&) { return recordingWindow(unloaded, "scope"); };
     hosted.spectrum = [&](frmMain&) { return recordingWindow(unloaded, "spectrum"); };
     hosted.filterDialog = [&](frmMain& m) { return recordingWindow(unloaded, "filter", &m); };
