@@ -112,6 +112,10 @@ void cls_Main::startUpWiring()
 void cls_Main::showAndLocate()
 {
     recordStep("ShowMainWindow");
+    // A sensible size to come back to from maximised (and the size without a
+    // window manager that maximises).
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        mMainForm_->resize(screen->availableGeometry().size() * 0.9);
     mMainForm_->showMaximized();
     LocateDevice();
 }

@@ -1,6 +1,5 @@
 #include "frmStatusForm.h"
 
-#include "AppInfo.h"
 #include "BusyAnimation.h"
 #include "DataFolder.h"
 #include "StepLog.h"
@@ -20,7 +19,7 @@ frmStatusForm::frmStatusForm(QWidget* parent)
       status_(new QLabel(panel_)),
       animation_(new BusyAnimation(panel_))
 {
-    setWindowTitle(bw::app_info::productName());
+    setWindowTitle(QStringLiteral("Searching for NK-4630"));
     panel_->setCaptionStyle(2); // no caption plate
     panel_->setBGColour(QColor(212, 208, 200));
     panel_->setCornerRadius(200);
