@@ -117,6 +117,8 @@ void cls_Main::showAndLocate()
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         mMainForm_->resize(screen->availableGeometry().size() * 0.9);
     mMainForm_->showMaximized();
+    // The window paints before the search, which holds the user interface until it ends.
+    bw::ui::service().processEvents();
     LocateDevice();
 }
 

@@ -67,7 +67,9 @@ QLabel* overlayLabel(QWidget* parent, const QRect& geometry, Qt::Alignment align
     auto* label = new QLabel(parent);
     label->setGeometry(geometry);
     label->setAlignment(alignment);
-    label->setStyleSheet(QStringLiteral("color: #dfe8f5; background: transparent;"));
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, QColor(0xdf, 0xe8, 0xf5));
+    label->setPalette(palette);
     QFont font = label->font();
     font.setPointSize(pointSize);
     label->setFont(font);
@@ -99,7 +101,12 @@ frmSplash::frmSplash(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Framele
                          .arg(QDate::currentDate().year())
                          .arg(bw::app_info::makerName()));
     link_->setText(QString(bw::app_info::makerWebSite()).remove(QStringLiteral("https://")));
-    link_->setStyleSheet(QStringLiteral("color: #8fc4ff; background: transparent; text-decoration: underline;"));
+    QPalette linkPalette = link_->palette();
+    linkPalette.setColor(QPalette::WindowText, QColor(0x8f, 0xc4, 0xff));
+    link_->setPalette(linkPalette);
+    QFont linkFont = link_->font();
+    linkFont.setUnderline(true);
+    link_->setFont(linkFont);
     link_->setCursor(handCursor());
 
     // Centred on the screen, never beyond its top left corner.

@@ -62,7 +62,12 @@ frmTechSupport::frmTechSupport(const TechSupportContacts& contacts, Opener opene
     website_ = values_[1].second;
     for (QLabel* link : {email_, website_}) {
         link->setTextInteractionFlags(Qt::NoTextInteraction);
-        link->setStyleSheet(QStringLiteral("color: #0a3c8c; text-decoration: underline;"));
+        QPalette palette = link->palette();
+        palette.setColor(QPalette::WindowText, QColor(0x0a, 0x3c, 0x8c));
+        link->setPalette(palette);
+        QFont font = link->font();
+        font.setUnderline(true);
+        link->setFont(font);
         link->setCursor(handCursor());
         link->installEventFilter(this);
     }
