@@ -307,7 +307,7 @@ std::string Unit::execute(Port port, const std::string& command, std::uint64_t n
         const int error = processes_.variable(head[2], n, nowUs, value);
         return error ? fail(error) : value;
     }
-    if (!head.empty() && head[0] == 'P') {
+    if (head.size() >= 2 && head[0] == 'P') {   // "P" + the letter of the action, then its argument
         const std::string r = programControl(cmd, nowUs, answerDueUs);
         return r == "OK" ? r : fail(std::atoi(r.c_str() + 4));
     }

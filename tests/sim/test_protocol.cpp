@@ -101,6 +101,19 @@ TEST_F(SimTest, AnswersErrorsForWhatItCannotDo)
         {"?HNx", "Err=503"},
         {"PS5M", "Err=506"},
         {"PS1F99", "Err=506"},
+        // Too short for its family: the head of a command and nothing more.
+        {"P", "Err=501"},
+        {"p", "Err=501"},
+        {"?HS2:p", "\"NK-4630 [1.02] (2)\":Err=501"},
+        {"?H", "Err=501"},
+        {"?HN", "Err=503"},
+        {">HN", "Err=503"},
+        {">HS=", "Err=503"},
+        {"?V", "Err=501"},
+        {"?VS", "Err=503"},
+        {"PS", "Err=503"},
+        {"PL", "Err=503"},
+        {"PA", "Err=503"},
         {"?VN903", "Err=502"},
     };
     for (const auto& [command, answer] : cases)
