@@ -133,6 +133,9 @@ int main(int argc, char** argv)
     std::fflush(stdout);
     while (!g_stop)
         sim.pump(10);
-    std::printf("NK-4630 simulator %s stopped\n", o.unit.serial.c_str());
+    const nksim::UnitStats st = sim.stats();
+    std::printf("NK-4630 simulator %s stopped: %ld commands, %ld records sent, %ld acknowledged, %ld dropped; "
+                "%ld packets dropped from the output (host not reading)\n",
+                o.unit.serial.c_str(), st.commands, st.recordsSent, st.recordsAcked, st.dropped, st.outputDropped);
     return 0;
 }
