@@ -438,9 +438,9 @@ std::string Unit::readHop(Port port, const HopDef& d, std::uint64_t nowUs)
 std::string Unit::writeHop(Port port, const HopDef& d, double value, std::uint64_t answerDueUs)
 {
     const std::string key = upper(d.name);
-    if (d.maximum > d.minimum)
-        value = std::clamp(value, d.minimum, d.maximum);
-    value = static_cast<float>(value);
+    constexpr double largest = std::numeric_limits<float>::max();
+    value = d.maximum > d.minimum ? std::clamp(value, d.minimum, d.maximum) : std::clamp(value, -largest, largest);
+    value = static_cast<float>(value);   // the unit keeps singles
     if (kWholeNumbers.count(key))
         value = std::round(value);
 

@@ -62,6 +62,29 @@ TEST(DefinitionFiles, NameEveryParameterTheProgramUses)
     EXPECT_NE(tables[0].byName("DSO.RunStop")->number, tables[1].byName("DSO.RunStop")->number);
 }
 
+// Fields that are not numbers, or numbers no field can hold, make a bad file.
+TEST(DefinitionFiles, RefuseNumbersThatAreNotNumbers)
+{
+    const auto file = [](const std::string& numHops, const std::string& record) {
+        return "[GENERAL]\nNumHops=" + numHops + "\n[HOPDATA]\nNum,Group,Member,Type,Access,NonVolatile,Min,Max\n" +
+               record + "\n";
+    };
+    const std::string good = "1,A,B,FLOATING,READWRITE,NO,0,1";
+    nksim::HopTable table;
+    std::string error;
+    ASSERT_TRUE(table.parse(file("1", good), error)) << error;
+    const std::pair<std::string, std::string> bad[] = {
+        {"99999999999", good}, {"", good}, {"nan", good},
+        {"1", "nan,A,B,FLOATING,READWRITE,NO,0,1"}, {"1", "1e308,A,B,FLOATING,READWRITE,NO,0,1"},
+        {"1", "inf,A,B,FLOATING,READWRITE,NO,0,1"}, {"1", "1.5,A,B,FLOATING,READWRITE,NO,0,1"},
+        {"1", ",A,B,FLOATING,READWRITE,NO,0,1"},    {"1", "1,A,B,FLOATING,READWRITE,NO,-inf,1"},
+        {"1", "1,A,B,FLOATING,READWRITE,NO,0,nan"}, {"1", "1,A,B,FLOATING,READWRITE,NO,0,1e999"},
+        {"1", "1,A,B,FLOATING,READWRITE,NO,,1"},
+    };
+    for (const auto& [numHops, record] : bad)
+        EXPECT_FALSE(table.parse(file(numHops, record), error)) << numHops << " / " << record;
+}
+
 TEST_F(SimTest, IdentifiesItselfAsTheInitialisationExpects)
 {
     start(1);
