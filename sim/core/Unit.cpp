@@ -232,7 +232,9 @@ void Unit::handleLine(Port port, std::string line, std::uint64_t nowUs)
             response += execute(port, parts[i], nowUs, dueUs);
         }
     }
-    const bool drop = faults_.dropAnswer > 0 && ++answersSinceFaults_ == faults_.dropAnswer;
+    const bool drop = faults_.dropAnswer > 0 &&
+                      (faults_.repeat ? ++answersSinceFaults_ % faults_.dropAnswer == 0
+                                      : ++answersSinceFaults_ == faults_.dropAnswer);
     if (options_.trace)
         options_.trace(port, line, drop ? "(answer dropped)" : response);
     if (drop)
@@ -543,6 +545,8 @@ void Unit::advance(std::uint64_t nowUs)
     if (unplugAtUs_ && nowUs >= unplugAtUs_) {
         unplugAtUs_ = 0;
         leaveBus(nowUs, faults_.unplugForMs > 0 ? static_cast<std::uint64_t>(faults_.unplugForMs) * kMs : kForever);
+        if (faults_.repeat && faults_.unplugForMs > 0)
+            unplugAtUs_ = awayUntilUs_ + static_cast<std::uint64_t>(std::max(faults_.unplugAfterMs, 0)) * kMs;
         outstanding_ = false;   // lost on the way; sent again once back
     }
     if (!present(nowUs))
