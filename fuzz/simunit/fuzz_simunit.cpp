@@ -4,18 +4,45 @@
 //
 // Input: byte 0 bit 0 chooses the mode the unit starts in (1 or 2); bytes 1 to
 // 8 are the lengths of the successive writes of the split run, used in turn (0
-// stands for 4096); the rest is what the host sends.
+// stands for 4096); the rest is what the host sends. The measuring side only
+// keeps the values it is given: the commands are under test, not the signals.
 
 #include "Unit.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 
 constexpr std::size_t kHead = 9;
+
+class KeepingInstrument : public nksim::Instrument {
+public:
+    bool write(const std::string& hop, double value, double& accepted, int& error) override
+    {
+        if (hop.rfind("DSO.", 0) != 0 && hop.rfind("Spect.", 0) != 0)
+            return false;
+        values_[hop] = accepted = value;
+        error = 0;
+        return true;
+    }
+    bool read(const std::string& hop, double& value) override
+    {
+        const auto it = values_.find(hop);
+        if (it == values_.end())
+            return false;
+        value = it->second;
+        return true;
+    }
+    void run(std::uint64_t, std::vector<nksim::Record>&) override {}
+
+private:
+    std::map<std::string, double> values_;
+};
 
 void check(bool ok, const char* what)
 {
@@ -62,6 +89,7 @@ std::vector<std::uint8_t> run(int mode, const std::uint8_t* data, std::size_t si
 {
     nksim::UnitOptions options;
     options.mode = mode;
+    options.makeInstrument = [] { return std::make_unique<KeepingInstrument>(); };
     nksim::Unit unit(options, 0);
     unit.attach(nksim::Port::Usb);
     for (std::size_t at = 0, write = 0; at < size; ++write) {
