@@ -6,10 +6,11 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-serialport-dev libqt6svg6 libgl-dev
+  qt6-base-dev qt6-serialport-dev qt6-svg-dev libgl-dev
   libftdi1-dev libusb-1.0-0-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libfftw3-dev
+  qt6-svg-dev fonts-liberation2 poppler-utils unrtf libxml2-utils
   xvfb xauth ccache
 )
 
