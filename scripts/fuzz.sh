@@ -34,6 +34,8 @@ if [ ${#targets[@]} -eq 0 ]; then
   done
 fi
 cmake --build "$build" -j2 --target "${targets[@]/#/fuzz_}"
+# Leaks that system libraries keep on purpose are the test suite's suppressions too.
+export LSAN_OPTIONS="suppressions=$root/tests/sanitizer/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
 for name in "${targets[@]}"; do
   corpus=$build/corpus/$name
