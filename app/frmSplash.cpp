@@ -42,7 +42,7 @@ QPixmap splashPicture()
         p.drawLine(screen.left(), screen.top() + i * screen.height() / 4, screen.right(),
                    screen.top() + i * screen.height() / 4);
     QPainterPath trace;
-    for (int x = 0; x <= screen.width(); ++x) {
+    for (int x = 0; x <= screen.width(); x += 2) { // two pixels a step keep the ripple smooth
         const double t = x / static_cast<double>(screen.width());
         const double y = std::sin(t * 6 * std::numbers::pi) * std::exp(-1.6 * t) * 0.42 + std::sin(t * 38 * std::numbers::pi) * 0.04;
         const QPointF point(screen.left() + x, screen.center().y() - y * screen.height());

@@ -52,14 +52,16 @@ frmTechSupport::frmTechSupport(const TechSupportContacts& contacts, Opener opene
         name->setFont(f);
         auto* text = new QLabel(value, Outline());
         text->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        const int height = std::max(text->sizeHint().height(), name->sizeHint().height());
-        name->setGeometry(left, top, captionWidth, name->sizeHint().height());
+        const int nameHeight = name->fontMetrics().height();
+        const int height = std::max(text->fontMetrics().height() * static_cast<int>(value.count(u'\n') + 1), nameHeight);
+        name->setGeometry(left, top, captionWidth, nameHeight);
         text->setGeometry(left + captionWidth, top, width - captionWidth, height);
         top += height + px(this, 90);
         values_.append({name->text(), text});
     }
     email_ = values_[0].second;
     website_ = values_[1].second;
+    const QCursor hand = handCursor();
     for (QLabel* link : {email_, website_}) {
         link->setTextInteractionFlags(Qt::NoTextInteraction);
         QPalette palette = link->palette();
@@ -68,7 +70,7 @@ frmTechSupport::frmTechSupport(const TechSupportContacts& contacts, Opener opene
         QFont font = link->font();
         font.setUnderline(true);
         link->setFont(font);
-        link->setCursor(handCursor());
+        link->setCursor(hand);
         link->installEventFilter(this);
     }
     setPanelSize(QSize(width + 2 * left, top + px(this, 200)));
