@@ -35,13 +35,18 @@ void restartProgram(frmMain& main)
 HostedWindows programWindows()
 {
     HostedWindows windows;
-    windows.filterDialog = [](frmMain& m) -> QWidget* {
-        return new frmFilterOptions(m.App().Settings(), &m, &m);
+    windows.filterDialog = [](frmMain& m) -> Hosted {
+        auto* dialog = new frmFilterOptions(m.App().Settings(), &m, &m);
+        return {dialog, [dialog] { dialog->ShowAndFocus(); }};
     };
-    windows.preferences = [](frmMain& m) -> QWidget* {
-        return new frmPreferences(m.App().Settings(), &m, [&m] { restartProgram(m); }, &m);
+    windows.preferences = [](frmMain& m) -> Hosted {
+        auto* dialog = new frmPreferences(m.App().Settings(), &m, [&m] { restartProgram(m); }, &m);
+        return {dialog, [dialog] { dialog->ShowAndFocus(); }};
     };
-    windows.commDebug = [](frmMain& m) -> QWidget* { return new frmHwcDebug(&m); };
+    windows.commDebug = [](frmMain& m) -> Hosted {
+        auto* window = new frmHwcDebug(&m);
+        return {window, [window] { window->ShowAndFocus(); }};
+    };
     windows.checkForUpdates = [](frmMain& m) {
         auto* check = m.findChild<frmVersionCheck*>();
         if (!check)

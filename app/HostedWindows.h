@@ -14,7 +14,15 @@ class frmMain;
 
 namespace bw::app {
 
-using WindowFactory = std::function<QWidget*(frmMain& main)>;
+// A window made by a factory, and how it shows itself with the focus (with its
+// current values); without that, the main window shows, raises and activates it.
+struct Hosted {
+    Hosted(QWidget* w = nullptr, std::function<void()> show = {}) : window(w), showAndFocus(std::move(show)) {}
+    QWidget* window;
+    std::function<void()> showAndFocus;
+};
+
+using WindowFactory = std::function<Hosted(frmMain& main)>;
 
 struct HostedWindows {
     // The instrument windows, loaded into the main window's MDI area at start-up.

@@ -113,7 +113,7 @@ void frmMain::buildMenus()
     addEntry(fileMenu_, QStringLiteral("Load Configuration"), [this] { LoadConfiguration(); }, QKeySequence::Open);
     addEntry(fileMenu_, QStringLiteral("Save Configuration"), [this] { SaveConfiguration(); }, QKeySequence::Save);
     fileMenu_->addSeparator();
-    addEntry(fileMenu_, QStringLiteral("Preferences"), [this] { showWindow(preferences_); });
+    addEntry(fileMenu_, QStringLiteral("Preferences"), [this] { showHosted(preferences_); });
     fileMenu_->addSeparator();
     addEntry(fileMenu_, QStringLiteral("Exit"), [this] { close(); }, QKeySequence::Quit);
     connect(fileMenu_, &QMenu::aboutToShow, this, &frmMain::updateFileMenu);
@@ -189,21 +189,21 @@ void frmMain::Load()
 
     emit SplashStatus(QStringLiteral("Loading forms..."));
     if (hosted.filterDialog)
-        filterDialog_ = hosted.filterDialog(*this);
+        filterDialog_.take(hosted.filterDialog(*this));
     if (hosted.colourDialog)
-        colourDialog_ = hosted.colourDialog(*this);
+        colourDialog_.take(hosted.colourDialog(*this));
     if (hosted.preferences)
-        preferences_ = hosted.preferences(*this);
-    Action(QStringLiteral("Preferences"))->setEnabled(preferences_ != nullptr);
+        preferences_.take(hosted.preferences(*this));
+    Action(QStringLiteral("Preferences"))->setEnabled(preferences_.window != nullptr);
     techSupport_ = new frmTechSupport(TechSupportContacts::Read(TechSupportFilePath()),
                                       [](const QString& address) { lFile_ShellOpen(address); }, this);
 
     emit SplashStatus(QStringLiteral("Loading Scope..."));
-    if (hosted.scope && (scope_ = hosted.scope(*this)))
+    if (hosted.scope && (scope_ = hosted.scope(*this).window))
         AddInstrument(scope_);
 
     emit SplashStatus(QStringLiteral("Loading Spectrum Analyzer..."));
-    if (hosted.spectrum && (spectrum_ = hosted.spectrum(*this)))
+    if (hosted.spectrum && (spectrum_ = hosted.spectrum(*this).window))
         AddInstrument(spectrum_);
 
     emit SplashStatus(QStringLiteral("Ready"));
@@ -293,12 +293,12 @@ void frmMain::ResumeUpdateTimer()
 
 void frmMain::ShowFilterDialog()
 {
-    showWindow(filterDialog_);
+    showHosted(filterDialog_);
 }
 
 void frmMain::ShowColourDialog()
 {
-    showWindow(colourDialog_);
+    showHosted(colourDialog_);
 }
 
 // ---- docking -------------------------------------------------------------------------------------
@@ -388,11 +388,21 @@ void frmMain::showWindow(QWidget* window)
     window->activateWindow();
 }
 
-void frmMain::showDebugWindow(QPointer<QWidget>& window, const std::function<QWidget*(frmMain&)>& factory)
+void frmMain::showHosted(HostedSlot& slot)
 {
-    if (!window && factory)
-        window = factory(*this);
-    showWindow(window);
+    if (!slot.window)
+        return;
+    if (slot.show)
+        slot.show();
+    else
+        showWindow(slot.window);
+}
+
+void frmMain::showDebugWindow(HostedSlot& slot, const bw::app::WindowFactory& factory)
+{
+    if (!slot.window && factory)
+        slot.take(factory(*this));
+    showHosted(slot);
 }
 
 // ---- low-resolution banner ------------------------------------------------------------------------
@@ -571,15 +581,15 @@ void frmMain::UnloadWindows()
     unload(scope_);
     unload(spectrum_);
     unload(status_);
-    unload(filterDialog_);
-    unload(colourDialog_);
-    unload(preferences_);
+    unload(filterDialog_.window);
+    unload(colourDialog_.window);
+    unload(preferences_.window);
     unload(about_);
     unload(techSupport_);
-    unload(scopeDebug_);
-    unload(spectrumDebug_);
+    unload(scopeDebug_.window);
+    unload(spectrumDebug_.window);
     unload(demo_);
-    unload(commDebug_);
+    unload(commDebug_.window);
     unload(unitInfo_);
     unload(loadConfig_);
     // Whatever else was opened over this window (the update report, ...).

@@ -9,6 +9,7 @@
 // The instrument windows reach it as their InstrumentHost; the general settings
 // reach it as their MainWindowView (the docking check mark).
 
+#include "HostedWindows.h"
 #include "InstrumentHost.h"
 #include "MainWindowView.h"
 
@@ -103,9 +104,9 @@ public:
     // The windows a contribution made (nullptr while it has none).
     QWidget* ScopeWindow() const { return scope_; }
     QWidget* SpectrumWindow() const { return spectrum_; }
-    QWidget* FilterDialog() const { return filterDialog_; }
-    QWidget* ColourDialog() const { return colourDialog_; }
-    QWidget* PreferencesDialog() const { return preferences_; }
+    QWidget* FilterDialog() const { return filterDialog_.window; }
+    QWidget* ColourDialog() const { return colourDialog_.window; }
+    QWidget* PreferencesDialog() const { return preferences_.window; }
 
     // Closing: removes the instruments from the list and unloads every window,
     // in the order of a close (done once; a second call finds nothing left).
@@ -129,8 +130,20 @@ private:
     void updateInstrumentMenu();
     void updateWindowMenu();
     void showAbout();
-    void showWindow(QWidget* window);
-    void showDebugWindow(QPointer<QWidget>& window, const std::function<QWidget*(frmMain&)>& factory);
+    // A window from a contribution, and how it shows itself.
+    struct HostedSlot {
+        QPointer<QWidget> window;
+        std::function<void()> show;
+        void take(const bw::app::Hosted& hosted)
+        {
+            window = hosted.window;
+            show = hosted.showAndFocus;
+        }
+    };
+
+    static void showWindow(QWidget* window);
+    static void showHosted(HostedSlot& slot);
+    void showDebugWindow(HostedSlot& slot, const bw::app::WindowFactory& factory);
     void resizeTick();
 
     cls_Main& app_;
@@ -149,8 +162,8 @@ private:
 
     QList<QPointer<QWidget>> instruments_;
     QPointer<QWidget> scope_, spectrum_;
-    QPointer<QWidget> filterDialog_, colourDialog_, preferences_;
-    QPointer<QWidget> scopeDebug_, spectrumDebug_, commDebug_;
+    HostedSlot filterDialog_, colourDialog_, preferences_;
+    HostedSlot scopeDebug_, spectrumDebug_, commDebug_;
     QPointer<frmSplash> about_;
     QPointer<frmStatusForm> status_;
     QPointer<frmDemoMode> demo_;
