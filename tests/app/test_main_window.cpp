@@ -323,7 +323,15 @@ TEST_F(MainWindowTest, ContributedWindowsLoadWithTheMainWindowAndOpenFromTheirEn
     auto& hosted = bw::app::hostedWindows();
     hosted.filterDialog = window("filter");
     hosted.colourDialog = window("colour");
-    hosted.preferences = window("preferences");
+    int preferencesShownByItself = 0;
+    hosted.preferences = [&](frmMain& m) -> bw::app::Hosted {
+        made << QStringLiteral("preferences");
+        auto* w = new QWidget(&m, Qt::Tool);
+        return {w, [&preferencesShownByItself, w] {
+                    ++preferencesShownByItself; // its own way: with its current values
+                    w->show();
+                }};
+    };
     hosted.commDebug = window("comm debug");
     hosted.checkForUpdates = [&](frmMain&) { ++updateChecks; };
     startProgram();
@@ -334,6 +342,7 @@ TEST_F(MainWindowTest, ContributedWindowsLoadWithTheMainWindowAndOpenFromTheirEn
 
     m.Action(QStringLiteral("Preferences"))->trigger();
     EXPECT_TRUE(m.PreferencesDialog()->isVisible());
+    EXPECT_EQ(preferencesShownByItself, 1);
     bw::InstrumentHost& host = m;
     host.ShowFilterDialog();
     host.ShowColourDialog();
