@@ -333,9 +333,14 @@ void frmMain::ToggleDocking()
 
 // ---- menus ---------------------------------------------------------------------------------------
 
+bool frmMain::instrumentsIdle() const
+{
+    return !app_.DSO().RunStop() && !app_.Analyzer().Enable();
+}
+
 void frmMain::updateFileMenu()
 {
-    const bool idle = !app_.DSO().RunStop() && !app_.Analyzer().Enable();
+    const bool idle = instrumentsIdle();
     Action(QStringLiteral("Save Configuration"))->setEnabled(idle);
     Action(QStringLiteral("Load Configuration"))->setEnabled(idle);
 }
@@ -461,6 +466,8 @@ void frmMain::ShowDemoSelector()
 
 void frmMain::SaveConfiguration()
 {
+    if (!instrumentsIdle()) // the keyboard shortcut follows the File menu's rule
+        return;
     cls_GeneralSettings& settings = app_.Settings();
     const QString path = bw::app::chooseFile(
         this, {true, QStringLiteral("Save To Configuration File"), settings.LastCfgPath(), kConfigFilter, QStringLiteral("cfg")});
@@ -476,6 +483,8 @@ void frmMain::SaveConfiguration()
 
 void frmMain::LoadConfiguration()
 {
+    if (!instrumentsIdle())
+        return;
     cls_GeneralSettings& settings = app_.Settings();
     const QString path = bw::app::chooseFile(
         this, {false, QStringLiteral("Load From Configuration File"), settings.LastCfgPath(), kConfigFilter, {}});

@@ -126,6 +126,8 @@ private:
     QAction* addEntry(QMenu* menu, const QString& caption, const std::function<void()>& action,
                       const QKeySequence& shortcut = {});
     void buildMenus();
+    // Save and Load Configuration are allowed while the scope is stopped and the analyzer off.
+    bool instrumentsIdle() const;
     void updateFileMenu();
     void updateInstrumentMenu();
     void updateWindowMenu();

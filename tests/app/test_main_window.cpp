@@ -3,6 +3,7 @@
 // that open windows contributed by other parts of the program.
 #include "AppFixture.h"
 #include "Docking.h"
+#include "FileChooser.h"
 #include "HostedWindows.h"
 #include "LowResolutionBanner.h"
 #include "TechSupportContacts.h"
@@ -92,6 +93,16 @@ TEST_F(MainWindowTest, EntriesFollowTheConnectionAndTheInstrumentsEachTimeAMenuO
         open("File");
         EXPECT_EQ(enabled("Save Configuration"), c.configEntries);
         EXPECT_EQ(enabled("Load Configuration"), c.configEntries);
+        // Its keyboard shortcut follows the same rule, whatever state the menu was last left in.
+        main().Action(QStringLiteral("Save Configuration"))->setEnabled(true);
+        int asked = 0;
+        bw::app::setFileChooser([&](QWidget*, const bw::app::FileRequest&) {
+            ++asked;
+            return QString();
+        });
+        main().Action(QStringLiteral("Save Configuration"))->activate(QAction::Trigger);
+        bw::app::setFileChooser({});
+        EXPECT_EQ(asked, c.configEntries ? 1 : 0);
     }
 
     main().Action(QStringLiteral("Disconnect from  NK-4630"))->trigger();
