@@ -419,7 +419,6 @@ void frmSpectAna::RestorePlacement()
                          .expandedTo(minimumPanelSize()));
     OuterWindow()->move(static_cast<int>(std::lround(left / t)), static_cast<int>(std::lround(top / t)));
     placed_ = true;
-    storePlacement();
 }
 
 // The window is the panel's size (the instrument windows carry no frame), cut to its outline.
@@ -442,6 +441,8 @@ void frmSpectAna::layoutPanel()
 
 void frmSpectAna::storePlacement()
 {
+    if (!placed_)
+        return; // until the stored place is applied, it is the one to keep
     const QWidget* outer = OuterWindow();
     const double t = tpp();
     model_.SetWindowPosition(static_cast<int>(std::lround(outer->x() * t)), static_cast<int>(std::lround(outer->y() * t)),
@@ -731,8 +732,10 @@ void frmSpectAna::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     QWidget* outer = OuterWindow();
     if (outer != this && !outerWatched_) {
+        // Just put into the main window's MDI area: the sub-window takes the stored place.
         outer->installEventFilter(this);
         outerWatched_ = true;
+        placed_ = false;
         layoutPanel();
     }
     if (!placed_)

@@ -59,10 +59,10 @@ struct SpectWindow : ::testing::Test {
         ana.SetWindowPosition(0, 0, 15000, 6000);
     }
 
-    void open(QWidget* parent = nullptr)
+    void open(bool show = true)
     {
-        w = std::make_unique<frmSpectAna>(ana, settings, host, &dso, parent);
-        if (!parent)
+        w = std::make_unique<frmSpectAna>(ana, settings, host, &dso);
+        if (show)
             w->show();
     }
 
@@ -371,18 +371,25 @@ TEST_F(SpectWindow, CloseAsksThenStopsAndHides)
     EXPECT_TRUE(w->isVisible());
 }
 
-// In the main window's MDI area a drag on the outline moves the sub-window and
-// re-stacks the docked windows; the release stores the place in the model.
-// A drag in the corner resizes, not below the controls' needs.
+// In the main window's MDI area the sub-window takes the stored place; a drag on
+// the outline moves the sub-window and re-stacks the docked windows; the release
+// stores the place in the model. A drag in the corner resizes, not below the
+// controls' needs.
 TEST_F(SpectWindow, DraggingTheOutlineMovesTheOuterWindow)
 {
     QMdiArea area;
     area.resize(1600, 1000);
-    open();
+    ana.SetWindowPosition(150, 300, 15000, 6000);
+    open(false);
     QMdiSubWindow* sub = area.addSubWindow(w.get(), Qt::FramelessWindowHint);
     area.show();
     sub->show();
     EXPECT_EQ(w->OuterWindow(), sub);
+    EXPECT_EQ(sub->pos(), QPoint(std::lround(150 / tpp()), std::lround(300 / tpp())));
+    EXPECT_EQ(sub->size(), QSize(std::lround(15000 / tpp()), std::lround(6000 / tpp())));
+    int left = 0, top = 0, width = 0, height = 0;
+    ana.GetWindowPosition(left, top, width, height);
+    EXPECT_EQ(std::vector<int>({left, top, width, height}), std::vector<int>({150, 300, 15000, 6000}));
     sub->move(10, 20);
 
     const auto outline = [&](QEvent::Type t, QPointF px, Qt::MouseButton b, Qt::MouseButtons bs) {
@@ -394,7 +401,6 @@ TEST_F(SpectWindow, DraggingTheOutlineMovesTheOuterWindow)
     EXPECT_EQ(sub->pos(), QPoint(50, 45));
     EXPECT_EQ(host.calls, QStringList({"MoveDockedWindows"}));
     outline(QEvent::MouseButtonRelease, {340, 35}, Qt::LeftButton, Qt::NoButton);
-    int left = 0, top = 0, width = 0, height = 0;
     ana.GetWindowPosition(left, top, width, height);
     EXPECT_EQ(left, std::lround(50 * tpp()));
     EXPECT_EQ(top, std::lround(45 * tpp()));
