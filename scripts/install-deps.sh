@@ -11,6 +11,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libfftw3-dev
   xvfb xauth ccache
+  poppler-utils
 )
 
 missing=()

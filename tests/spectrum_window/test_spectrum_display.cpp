@@ -151,7 +151,36 @@ TEST(SpectrumDisplay, CursorsMoveThePlotTopDown)
         const int x = p.plot.center().x() + 3;
         EXPECT_EQ(p.image.pixelColor(x, topRow), QColor(255, 0, 255)) << cursorsOn;
         EXPECT_NE(p.image.pixelColor(x, topRow - 2), QColor(255, 0, 255)) << cursorsOn;
+        // The reference and scale texts stack with the cursors on, stand side by side without.
+        const auto& vref = p.layout.settingText[0];
+        const auto& vscale = p.layout.settingText[1];
+        EXPECT_EQ(vscale.top() > vref.bottom(), cursorsOn);
+        EXPECT_EQ(vscale.left() > vref.right(), !cursorsOn);
     }
+}
+
+// The clipping warning stands in red in the middle of the plot, over the trace.
+TEST(SpectrumDisplay, ClippingWarningInTheMiddleOfThePlot)
+{
+    const bw::SignalArray spectrum = fullRateSpectrum(17500, -80, 1000, -3, nullptr);
+    SpectrumScene scene = fullSpanScene(spectrum);
+    const auto redPixels = [](const Painted& p) {
+        int n = 0;
+        const QRect middle = QRect(0, 0, p.plot.width() / 2, p.plot.height() / 4).translated(
+            p.plot.center() - QPoint(p.plot.width() / 4, p.plot.height() / 8));
+        for (int y = middle.top(); y <= middle.bottom(); ++y)
+            for (int x = middle.left(); x <= middle.right(); ++x) {
+                const QColor c = p.image.pixelColor(x, y);
+                n += c.red() > 200 && c.green() < 90 && c.blue() < 90;
+            }
+        return n;
+    };
+    EXPECT_EQ(redPixels(paint(scene, SpectrumTarget::Screen)), 0);
+    scene.clipping = true;
+    const Painted p = paint(scene, SpectrumTarget::Screen);
+    EXPECT_GT(redPixels(p), 100);
+    EXPECT_NEAR(p.layout.clipWarning.center().x(), p.layout.plot.center().x(), 1);
+    EXPECT_NEAR(p.layout.clipWarning.center().y(), p.layout.plot.center().y(), 1);
 }
 
 // A cursor left of the plot: the screen shows its "early" handle at the left

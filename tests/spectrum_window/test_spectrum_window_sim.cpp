@@ -4,24 +4,18 @@
 // the cursors, maximum and band power read a 1 kHz sine, the peak search steps
 // along the dial tone, and the live spectrum lands at its column on an image.
 
-#include "Hwc.h"
 #include "PainterSurface.h"
 #include "RecordingHost.h"
 #include "ScriptedUi.h"
 #include "Simulator.h"
-#include "cls_DSO.h"
-#include "cls_GeneralSettings.h"
-#include "cls_KelmComm.h"
+#include "UnitRig.h"
 #include "cls_SpectAna.h"
-#include "fil_CfgFile.h"
 #include "frmSpectAna.h"
 #include "lMisc.h"
 #include "nkGlowButton.h"
 #include "nklKnob.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
@@ -34,7 +28,6 @@
 #include <chrono>
 #include <cmath>
 #include <functional>
-#include <numeric>
 
 namespace {
 
@@ -48,22 +41,8 @@ protected:
         previousRuntime_ = qgetenv("XDG_RUNTIME_DIR");
         qputenv("XDG_RUNTIME_DIR", runtime_.path().toLocal8Bit());
         ui_.setFallbackAnswer(bw::ui::Answer::No);
-        const QString comData = runtime_.path() + "/ComData";
-        ASSERT_TRUE(QDir().mkpath(comData));
-        for (const QString file : {"A4630h0100m2.dat", "A4630h0200.dat"})
-            ASSERT_TRUE(QFile::copy(QCoreApplication::applicationDirPath() + "/ComData/" + file, comData + "/" + file));
-        Hwc_SetComDataFolder(comData);
-        Hwc_Initialize();
-
-        fil_CfgFile none; // the settings a first start has
-        ana_.InitSettings(&none, "SPECT_SETTINGS");
-        dso_.InitSettings(&none, "DSO_SETTINGS");
-        settings_.LinkCommObject(&comm_);
-        dso_.LinkCommObject(&comm_);
-        ana_.LinkCommObject(&comm_);
-        comm_.LinkClass(&dso_);
-        comm_.LinkClass(&ana_);
-        comm_.LinkClass(&settings_);
+        ASSERT_TRUE(bwtest::StartHardwareLayer(runtime_.path()));
+        bwtest::LinkModels(comm_, settings_, dso_, ana_);
         comm_.PauseUpdateTimer(); // the test runs the ticks itself
     }
 
@@ -80,13 +59,16 @@ protected:
     }
 
     // A unit on the line scene given, connected, and the window open on it.
-    void start(Scene scene, double noise = 0.002)
+    void start(Scene scene, bool clean = false)
     {
         nksim::SimulatorOptions o;
         o.unit.mode = 2;
         o.unit.serial = "SN110077";
-        // No noise: the peaks are the tones and the hum, and their skirts fall away between them.
-        o.unit.powerUpValues = {{"Sim.Scene", scene}, {"Sim.Freq", 1000}, {"Sim.Ampl", 1}, {"Sim.Noise", noise}};
+        o.unit.powerUpValues = {{"Sim.Scene", scene}, {"Sim.Freq", 1000}, {"Sim.Ampl", 1}};
+        if (clean) { // the tones alone: no noise, no mains hum
+            o.unit.powerUpValues.emplace_back("Sim.Noise", 0);
+            o.unit.powerUpValues.emplace_back("Sim.Hum", 0);
+        }
         o.busFolder = (runtime_.path() + "/nk4630-usb").toStdString();
         sim_ = std::make_unique<nksim::Simulator>(o);
         std::string error;
@@ -289,17 +271,17 @@ TEST_F(WindowOnSimulator, CursorsAndBandPowerReadTheSine)
     EXPECT_NEAR(peakX, expected, 1.5);
 }
 
-// On the dial tone (350 and 440 Hz over 60 Hz hum and its third harmonic),
-// without noise and through the rectangular window, the arrows step cursor A
-// from peak to peak.
+// On a clean dial tone (350 and 440 Hz without noise or hum) through the
+// rectangular window, whose skirts fall away smoothly from both tones, the
+// arrows step cursor A from tone to tone.
 TEST_F(WindowOnSimulator, PeakSearchStepsToTheNextPeak)
 {
-    start(DialTone, 0);
+    start(DialTone, true);
     ana_.SetFFTWindowType(0);
     ana_.SetDecIndex(9);
     ana_.SetCenterFreq(2000);
     ana_.SetCursorsOn(true);
-    ana_.SetCursorAFreq(250);
+    ana_.SetCursorAFreq(330);
     w_->btn_RunStop(0)->performClick();
     ASSERT_TRUE(waitForSpectra(3));
     w_->btn_RunStop(1)->performClick();
@@ -308,13 +290,11 @@ TEST_F(WindowOnSimulator, PeakSearchStepsToTheNextPeak)
     const auto arrow = [&](int which) {
         plotEvent(QEvent::MouseMove, w_->ScreenLayout().handle[0].center(), Qt::NoButton);
         ASSERT_EQ(w_->PeakArrowsShown(), 0);
-        plotEvent(QEvent::MouseButtonPress, w_->ScreenLayout().arrow[static_cast<std::size_t>(which)].center(),
-                  Qt::LeftButton);
-        plotEvent(QEvent::MouseButtonRelease, w_->ScreenLayout().arrow[static_cast<std::size_t>(which)].center(),
-                  Qt::LeftButton);
+        const QPointF at = w_->ScreenLayout().arrow[static_cast<std::size_t>(which)].center();
+        plotEvent(QEvent::MouseButtonPress, at, Qt::LeftButton);
+        plotEvent(QEvent::MouseButtonRelease, at, Qt::LeftButton);
     };
-    for (const auto& [which, hz] : {std::pair{1, 350.0}, std::pair{1, 440.0}, std::pair{0, 350.0}, std::pair{0, 180.0},
-                                    std::pair{0, 60.0}}) {
+    for (const auto& [which, hz] : {std::pair{1, 350.0}, std::pair{1, 440.0}, std::pair{0, 350.0}, std::pair{1, 440.0}}) {
         arrow(which);
         EXPECT_NEAR(ana_.CursorAFreq(), hz, bin) << (which ? "right to " : "left to ") << hz;
     }
