@@ -694,14 +694,13 @@ void frmSpectAna::printTrace()
 {
     print_->setValue(1);
     print_->repaint();
-    // Not wired yet: the printing module prints this window's trace (PaintSignal)
-    // here with the preview shown, the document and print job named kPrintTitle.
+    // NOT WIRED YET (printing): lPrinting_PrintTrace(*this, kPrintTitle, kPrintTitle, settings_);
     print_->setValue(0);
 }
 
 void frmSpectAna::saveTrace()
 {
-    // Not wired yet: the image export saves this window's trace (PaintSignal) here.
+    // NOT WIRED YET (printing): lPrinting_SaveImage(*this, settings_, this);
 }
 
 void frmSpectAna::closeRequested()
@@ -796,7 +795,10 @@ void frmSpectAna::hideArrows()
 
 void frmSpectAna::plotPressed(Qt::MouseButton button, QPointF at)
 {
+    // A click on the plot closes the entry boxes (the plot takes no focus from them).
     hideScaleEntries();
+    for (QLineEdit* box : freqEntry_)
+        box->hide();
     const SpectrumLayout layout = ScreenLayout();
     const int arrow = arrowAt(layout, at);
     if (arrow >= 0) {
@@ -818,8 +820,6 @@ void frmSpectAna::plotPressed(Qt::MouseButton button, QPointF at)
         return;
     dragging_ = handle;
     frontHandle_ = handle;
-    for (QLineEdit* box : freqEntry_)
-        box->hide();
     // Fresh data would move the trace under the hand while the scope runs: hold the ticks.
     if (scope_ && scope_->RunStop()) {
         host_.PauseUpdateTimer();

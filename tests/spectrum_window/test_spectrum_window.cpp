@@ -345,6 +345,11 @@ TEST_F(SpectWindow, PeakArrowsAndCursorFrequencyBox)
     type(box, "16000");
     EXPECT_EQ(ana.CursorBFreq(), 16000);
     EXPECT_FALSE(box->isVisible());
+    doubleClick(w->ScreenLayout().handle[1].center()); // a click on the plot closes it, setting nothing
+    QTest::keyClicks(box, "123");
+    mouse(QEvent::MouseButtonPress, w->ScreenLayout().plot.center(), Qt::LeftButton, Qt::LeftButton);
+    EXPECT_FALSE(box->isVisible());
+    EXPECT_EQ(ana.CursorBFreq(), 16000);
 }
 
 // "x" asks first: No leaves everything; Yes stops the analyzer and hides the window.
