@@ -418,7 +418,7 @@ void frmSpectAna::RestorePlacement()
     outline_->resize(QSize(static_cast<int>(std::lround(width / t)), static_cast<int>(std::lround(height / t)))
                          .expandedTo(minimumPanelSize()));
     OuterWindow()->move(static_cast<int>(std::lround(left / t)), static_cast<int>(std::lround(top / t)));
-    placed_ = true;
+    placedOn_ = OuterWindow();
 }
 
 // The window is the panel's size (the instrument windows carry no frame), cut to its outline.
@@ -441,8 +441,8 @@ void frmSpectAna::layoutPanel()
 
 void frmSpectAna::storePlacement()
 {
-    if (!placed_)
-        return; // until the stored place is applied, it is the one to keep
+    if (placedOn_ != OuterWindow())
+        return; // until the stored place is applied to this window, it is the one to keep
     const QWidget* outer = OuterWindow();
     const double t = tpp();
     model_.SetWindowPosition(static_cast<int>(std::lround(outer->x() * t)), static_cast<int>(std::lround(outer->y() * t)),
@@ -673,7 +673,7 @@ void frmSpectAna::UpdateTick()
 void frmSpectAna::Visible(bool show)
 {
     QWidget* outer = OuterWindow();
-    if (show && !placed_)
+    if (show && placedOn_ != outer)
         RestorePlacement();
     outer->setVisible(show);
     if (show) {
@@ -731,22 +731,35 @@ void frmSpectAna::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     QWidget* outer = OuterWindow();
     if (outer != this && !outerWatched_) {
-        // Just put into the main window's MDI area: the sub-window takes the stored place.
         outer->installEventFilter(this);
         outerWatched_ = true;
-        placed_ = false;
         layoutPanel();
     }
-    if (!placed_)
+    // Shown for the first time in this outer window (for instance just put into
+    // the main window's MDI area): it takes the stored place, unless the main
+    // window placed it already through RestorePlacement.
+    if (placedOn_ != outer)
         RestorePlacement();
+}
+
+void frmSpectAna::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    if (OuterWindow() == this)
+        storePlacement();
 }
 
 bool frmSpectAna::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == OuterWindow() && watched != this && event->type() == QEvent::Close) {
-        event->ignore();
-        model_.SetVisible(false);
-        return true;
+    if (watched == OuterWindow() && watched != this) {
+        if (event->type() == QEvent::Close) {
+            event->ignore();
+            model_.SetVisible(false);
+            return true;
+        }
+        // Wherever the sub-window goes (a drag, the main window's docking), the model keeps it.
+        if (event->type() == QEvent::Move)
+            storePlacement();
     }
     // An entry box that loses the focus closes without setting anything.
     if (event->type() == QEvent::FocusOut)

@@ -16,6 +16,7 @@
 #include "clsGraph.h"
 
 #include <QPointF>
+#include <QPointer>
 #include <QWidget>
 
 #include <array>
@@ -48,6 +49,8 @@ public:
     // The window that moves on the screen: the MDI sub-window around this one, else this one.
     QWidget* OuterWindow();
     // Places the outer window at the model's stored position and size (twips).
+    // Done by the first show in an outer window; a main window that places the
+    // window itself (docking) calls it first, then moves OuterWindow().
     void RestorePlacement();
 
     // ---- SpectrumView ----
@@ -102,6 +105,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -177,6 +181,6 @@ private:
     QPointF pressAt_;            // twips of the panel where a window move or resize began
     bool resizing_ = false;
     bool windowDrag_ = false;
-    bool placed_ = false;        // the stored position was applied
+    QPointer<QWidget> placedOn_; // the outer window the stored place was applied to
     bool outerWatched_ = false;  // close events of the MDI sub-window come here
 };

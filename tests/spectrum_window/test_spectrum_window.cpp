@@ -431,6 +431,27 @@ TEST_F(SpectWindow, DraggingTheOutlineMovesTheOuterWindow)
     w.release(); // the MDI area owns the window now
 }
 
+// A main window that docks the window places it after RestorePlacement; the
+// first show keeps that place, and the model learns it.
+TEST_F(SpectWindow, DockingPlacementSurvivesTheFirstShow)
+{
+    QMdiArea area;
+    area.resize(1600, 1000);
+    ana.SetWindowPosition(150, 300, 15000, 6000);
+    open(false);
+    QMdiSubWindow* sub = area.addSubWindow(w.get(), Qt::FramelessWindowHint);
+    w->RestorePlacement();
+    sub->move(300, 40);
+    area.show();
+    sub->show();
+    EXPECT_EQ(sub->pos(), QPoint(300, 40));
+    int left = 0, top = 0, width = 0, height = 0;
+    ana.GetWindowPosition(left, top, width, height);
+    EXPECT_EQ(left, std::lround(300 * tpp()));
+    EXPECT_EQ(top, std::lround(40 * tpp()));
+    w.release(); // the MDI area owns the window now
+}
+
 TEST_F(SpectWindow, DebugWindowShowsTheModel)
 {
     ana.SetCenterFreq(2000);
