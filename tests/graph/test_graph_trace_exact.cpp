@@ -1,7 +1,8 @@
 // The trace drawing pinned bit for bit: what PaintGraph asks of its surface (every polyline
-// point, box and dot, in paint units) for dense and sparse traces, breaks, clipping,
-// logarithmic axes, point ranges and device pitches, as a digest of the calls. The surface
-// turns these calls into pixels, so equal calls mean equal pictures.
+// point, box and dot, in paint units, each coordinate a single-precision value) for dense and
+// sparse traces, breaks, clipping, logarithmic axes, point ranges and device pitches, as a
+// digest of the calls. The surface turns these calls into pixels, so equal calls mean equal
+// pictures.
 #include "clsGraph.h"
 
 #include <gtest/gtest.h>
@@ -142,16 +143,16 @@ TEST_P(TraceExact, CallsEqualTheirPinnedDigest)
 INSTANTIATE_TEST_SUITE_P(
     Traces, TraceExact,
     ::testing::Values(
-        Case{"dense", 131000, 0, false, clsGraph::TraceLines, 15, 1, false, 0, -1, 0xc2d4bceecbc01ab1},
-        Case{"dense_breaks", 131000, 5000, false, clsGraph::TraceLines, 15, 1, false, 0, -1, 0x9a1818d5101060cf},
-        Case{"dense_clipped", 131000, 0, true, clsGraph::TraceLines, 15, 1, false, 0, -1, 0xdb727cb31ea6357f},
+        Case{"dense", 131000, 0, false, clsGraph::TraceLines, 15, 1, false, 0, -1, 0x85c91b23ec804087},
+        Case{"dense_breaks", 131000, 5000, false, clsGraph::TraceLines, 15, 1, false, 0, -1, 0x00bd3886d20b6010},
+        Case{"dense_clipped", 131000, 0, true, clsGraph::TraceLines, 15, 1, false, 0, -1, 0x12fcfcfe96995bd0},
         Case{"dense_hidpi_odd_pitch", 50000, 7001, true, clsGraph::TraceLines, 13.7, 1.5, false, 0, -1,
-             0x1c6a1366b30cf3b2},
-        Case{"dense_part", 131000, 0, false, clsGraph::TraceLines, 15, 1, false, 20000, 70001, 0x66844056301597f9},
-        Case{"sparse", 700, 0, true, clsGraph::TraceLines, 15, 1, false, 0, -1, 0x5862e104d68a3a4b},
+             0x2755d4459453c691},
+        Case{"dense_part", 131000, 0, false, clsGraph::TraceLines, 15, 1, false, 20000, 70001, 0xb1ea2814084e5bc8},
+        Case{"sparse", 700, 0, true, clsGraph::TraceLines, 15, 1, false, 0, -1, 0x2af6e5cf41d02840},
         Case{"lines_and_dots", 20000, 3001, true, clsGraph::TraceLinesAndDots, 15, 1, false, 0, -1,
-             0xd4a909806f673a4b},
-        Case{"bars", 3000, 0, true, clsGraph::TraceBars, 15, 1, false, 0, -1, 0xbe3319f5fe1e826a},
-        Case{"log_x", 40000, 0, true, clsGraph::TraceLines, 15, 1, true, 0, -1, 0xf23e069d30c90ec1}));
+             0x8b259b32d21ab526},
+        Case{"bars", 3000, 0, true, clsGraph::TraceBars, 15, 1, false, 0, -1, 0x708881e6b6fdeb9b},
+        Case{"log_x", 40000, 0, true, clsGraph::TraceLines, 15, 1, true, 0, -1, 0x266ab80355672aeb}));
 
 } // namespace
