@@ -70,23 +70,17 @@ public:
 
     void add(QPointF p)
     {
-        if (count_ == 0 || !(p.x() >= columnFrom_ && p.x() < columnTo_)) {
-            newColumn(p);
-            return;
-        }
-        addToColumn(p);
+        if (count_ > 0 && p.x() >= columnFrom_ && p.x() < columnTo_)
+            addToColumn(p);
+        else
+            place(p);
     }
 
     // add() for each of n points given as paint x and y.
     void addRun(const float *xs, const float *ys, long n)
     {
-        for (long i = 0; i < n; ++i) {
-            const QPointF p(xs[i], ys[i]);
-            if (count_ == 0 || !(p.x() >= columnFrom_ && p.x() < columnTo_))
-                newColumn(p);
-            else
-                addToColumn(p);
-        }
+        for (long i = 0; i < n; ++i)
+            add(QPointF(xs[i], ys[i]));
     }
 
     void flush()
@@ -106,31 +100,36 @@ private:
         ++count_;
     }
 
-    void newColumn(QPointF p)
+    // A point outside the current column's known range: the surface tells its column. Once a
+    // column has taken a few points (a trace far denser than the columns), its range of paint
+    // x is found, and the points after it need not ask.
+    void place(QPointF p)
     {
         const long column = surface_.deviceColumn(p.x());
-        if (count_ == 0 || column != column_) {
-            emitColumn();
-            column_ = column;
-            first_ = last_ = min_ = max_ = p;
-            minAt_ = maxAt_ = 0;
-            count_ = 1;
-        } else {
+        if (count_ > 0 && column == column_) {
             addToColumn(p);
+            if (count_ == kAskedBeforeRange)
+                findRange();
+            return;
         }
-        // The next column starts where this one ends.
-        const bool next = column == previousColumn_ + 1 && columnTo_ > columnFrom_;
-        columnFrom_ = next ? columnTo_ : firstXOf(column);
-        columnTo_ = firstXOf(column + 1);
-        previousColumn_ = column;
-        if (std::isnan(columnFrom_) || std::isnan(columnTo_))
-            columnFrom_ = columnTo_ = 0; // no range: the surface is asked for every point
+        emitColumn();
+        column_ = column;
+        first_ = last_ = min_ = max_ = p;
+        minAt_ = maxAt_ = 0;
+        count_ = 1;
+        columnFrom_ = columnTo_ = 0; // not known yet
     }
 
-    // The smallest paint x in the device column c, or NaN when not found: the
-    // column of x only grows with x, so x lies in column c exactly when
-    // firstXOf(c) <= x < firstXOf(c + 1), and the surface is asked once per
-    // column instead of once per point.
+    void findRange()
+    {
+        columnFrom_ = firstXOf(column_);
+        columnTo_ = firstXOf(column_ + 1);
+        if (std::isnan(columnFrom_) || std::isnan(columnTo_))
+            columnFrom_ = columnTo_ = 0; // not found: the surface is asked for every point
+    }
+
+    // The smallest paint x in device column c, or NaN when not found: the column of x only
+    // grows with x, so x lies in column c exactly when firstXOf(c) <= x < firstXOf(c + 1).
     double firstXOf(long column) const
     {
         double x = static_cast<double>(column) * surface_.unitsPerDevicePixel();
@@ -164,8 +163,8 @@ private:
     GraphSurface &surface_;
     std::vector<QPointF> out_;
     long column_ = 0;
-    double columnFrom_ = 0, columnTo_ = 0; // paint x of the current column: [from, to)
-    long previousColumn_ = 0;
+    static constexpr long kAskedBeforeRange = 8;
+    double columnFrom_ = 0, columnTo_ = 0; // paint x of the current column, [from, to), once known
     long count_ = 0;
     QPointF first_, last_, min_, max_;
     long minAt_ = 0, maxAt_ = 0;

@@ -163,13 +163,12 @@ NKDSP1_API void FIRResponse(const double* Input, int32_t InputCount, const doubl
     auto overlap = [](const double* a, int64_t na, const double* b, int64_t nb) {
         return a < b + nb && b < a + na;
     };
-    if (overlap(Output, outputs, Input, InputCount) || overlap(DelayLine, taps, Input, InputCount) ||
-        overlap(DelayLine, taps, Output, outputs)) {
+    if (overlap(Output, outputs, Input, InputCount) || overlap(Output, outputs, Coeffs, taps) ||
+        overlap(DelayLine, taps, Input, InputCount) || overlap(DelayLine, taps, Output, outputs)) {
         firSampleBySample(Input, InputCount, Coeffs, DelayLine, Taps, Output, OutputCapacity);
         return;
     }
     const double* x = Input;
-
     // The first T - 1 outputs reach back into the delay line: they run over a signal of the
     // delay line's older samples (s(t) = d(T + t) for t < 0) followed by the first inputs.
     const int64_t head = std::min(outputs, taps - 1);
