@@ -21,13 +21,12 @@ using nkdsp1::store8;
 template <int R>
 [[gnu::always_inline]] inline void firTap(Vec8 (&acc)[8], const Vec8 (&w)[9], double c)
 {
-    typedef int64_t Lanes __attribute__((vector_size(64)));
-    constexpr Lanes shift = {8 - R, 9 - R, 10 - R, 11 - R, 12 - R, 13 - R, 14 - R, 15 - R};
     for (int v = 0; v < 8; ++v) {
         if constexpr (R == 0)
             acc[v] += w[v + 1] * c;
         else
-            acc[v] += __builtin_shuffle(w[v], w[v + 1], shift) * c;
+            acc[v] += __builtin_shufflevector(w[v], w[v + 1], 8 - R, 9 - R, 10 - R, 11 - R, 12 - R, 13 - R,
+                                              14 - R, 15 - R) * c;
     }
 }
 

@@ -139,14 +139,14 @@ NKDSP1_HOT void lagrangeRun(const double* d, int32_t last, double fi, double fo,
         // f(0) - 2 when the eight outputs lie close together, else read one by one.
         Vec8 p0, p1, p2, p3, p4;
         if (f[7] - f[0] <= 11 && f[0] + 13 <= last) {
-            typedef int64_t Lanes __attribute__((vector_size(64)));
+            using nkdsp1::pick16;
             const Vec8 low = nkdsp1::load8(d + f[0] - 2), high = nkdsp1::load8(d + f[0] + 6);
-            const Lanes node = __builtin_convertvector(f - f[0], Lanes);
-            p0 = __builtin_shuffle(low, high, node);
-            p1 = __builtin_shuffle(low, high, node + 1);
-            p2 = __builtin_shuffle(low, high, node + 2);
-            p3 = __builtin_shuffle(low, high, node + 3);
-            p4 = __builtin_shuffle(low, high, node + 4);
+            const nkdsp1::Lanes8 node = __builtin_convertvector(f - f[0], nkdsp1::Lanes8);
+            p0 = pick16(low, high, node);
+            p1 = pick16(low, high, node + 1);
+            p2 = pick16(low, high, node + 2);
+            p3 = pick16(low, high, node + 3);
+            p4 = pick16(low, high, node + 4);
         } else {
             for (int l = 0; l < 8; ++l) {
                 const double* p = d + f[l] - 2;
