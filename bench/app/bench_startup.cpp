@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <ctime>
 #include <spawn.h>
@@ -124,7 +125,19 @@ int main(int argc, char** argv)
     std::printf("start-up to main window shown: baseline %.1f ms, Benchware %.1f ms, ratio %.2f (target <= 1.5)\n", bt,
                 pt, pt / bt);
     std::printf("minimum splash time: none (0 ms)\n");
+    const double memoryRatio = static_cast<double>(pm) / static_cast<double>(bm);
     std::printf("peak resident memory: baseline %.1f MB, Benchware %.1f MB, ratio %.2f (target <= 2.5)\n", bm / 1024.0,
-                pm / 1024.0, static_cast<double>(pm) / static_cast<double>(bm));
+                pm / 1024.0, memoryRatio);
+
+    // The rows of scripts/bench.sh's table of every ratio.
+    if (const char* path = std::getenv("BW_BENCH_RATIOS"); path && *path) {
+        if (FILE* shared = std::fopen(path, "a")) {
+            std::fprintf(shared, "%s\t%s\t%.3f\t%s\t%s\n", "bench_startup", "start-up to main window / minimal MDI",
+                         pt / bt, "<= 1.50", pt / bt <= 1.5 ? "met" : "MISSED");
+            std::fprintf(shared, "%s\t%s\t%.3f\t%s\t%s\n", "bench_startup", "peak memory / minimal MDI", memoryRatio,
+                         "<= 2.50", memoryRatio <= 2.5 ? "met" : "MISSED");
+            std::fclose(shared);
+        }
+    }
     return 0;
 }
