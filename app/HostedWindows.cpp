@@ -6,6 +6,8 @@
 #include "frmHwcDebug.h"
 #include "frmMain.h"
 #include "frmPreferences.h"
+#include "frmSpectAna.h"
+#include "frmSpectDebug.h"
 #include "frmVersionCheck.h"
 
 #include <QPointer>
@@ -43,6 +45,11 @@ HostedWindows programWindows()
         auto* dialog = new frmPreferences(m.App().Settings(), &m, [&m] { restartProgram(m); }, &m);
         return {dialog, [dialog] { dialog->ShowAndFocus(); }};
     };
+    windows.spectrum = [](frmMain& m) -> Hosted {
+        auto* window = new frmSpectAna(m.App().Analyzer(), m.App().Settings(), m, &m.App().DSO());
+        return {window, {}, [window] { window->RestorePlacement(); }};
+    };
+    windows.spectrumDebug = [](frmMain& m) -> Hosted { return new frmSpectDebug(m.App().Analyzer(), &m); };
     windows.commDebug = [](frmMain& m) -> Hosted {
         auto* window = new frmHwcDebug(&m);
         return {window, [window] { window->ShowAndFocus(); }};

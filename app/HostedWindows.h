@@ -16,10 +16,17 @@ namespace bw::app {
 
 // A window made by a factory, and how it shows itself with the focus (with its
 // current values); without that, the main window shows, raises and activates it.
+// An instrument window may also say how it takes the place its model stored, in
+// the MDI area it was just put into (before the main window stacks it below the
+// window loaded before it).
 struct Hosted {
-    Hosted(QWidget* w = nullptr, std::function<void()> show = {}) : window(w), showAndFocus(std::move(show)) {}
+    Hosted(QWidget* w = nullptr, std::function<void()> show = {}, std::function<void()> storedPlace = {})
+        : window(w), showAndFocus(std::move(show)), takeStoredPlace(std::move(storedPlace))
+    {
+    }
     QWidget* window;
     std::function<void()> showAndFocus;
+    std::function<void()> takeStoredPlace;
 };
 
 using WindowFactory = std::function<Hosted(frmMain& main)>;

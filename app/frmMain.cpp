@@ -199,12 +199,18 @@ void frmMain::Load()
                                       [](const QString& address) { lFile_ShellOpen(address); }, this);
 
     emit SplashStatus(QStringLiteral("Loading Scope..."));
-    if (hosted.scope && (scope_ = hosted.scope(*this).window))
-        AddInstrument(scope_);
+    if (hosted.scope) {
+        const bw::app::Hosted scope = hosted.scope(*this);
+        if ((scope_ = scope.window))
+            AddInstrument(scope_, scope.takeStoredPlace);
+    }
 
     emit SplashStatus(QStringLiteral("Loading Spectrum Analyzer..."));
-    if (hosted.spectrum && (spectrum_ = hosted.spectrum(*this).window))
-        AddInstrument(spectrum_);
+    if (hosted.spectrum) {
+        const bw::app::Hosted spectrum = hosted.spectrum(*this);
+        if ((spectrum_ = spectrum.window))
+            AddInstrument(spectrum_, spectrum.takeStoredPlace);
+    }
 
     emit SplashStatus(QStringLiteral("Ready"));
 
@@ -237,7 +243,7 @@ QWidget* frmMain::FrameOf(QWidget* window)
     return sub ? sub : window;
 }
 
-void frmMain::AddInstrument(QWidget* window)
+void frmMain::AddInstrument(QWidget* window, const std::function<void()>& takeStoredPlace)
 {
     // A window shown before it joins the area stays shown; later its own showing and
     // hiding show and hide its sub-window.
@@ -246,6 +252,8 @@ void frmMain::AddInstrument(QWidget* window)
     sub->setAttribute(Qt::WA_DeleteOnClose, false);
     window->setVisible(true);
     sub->resize(window->size());
+    if (takeStoredPlace)
+        takeStoredPlace();
     sub->setVisible(shown);
     window->installEventFilter(new FollowVisibility(window));
     if (!instruments_.isEmpty()) {

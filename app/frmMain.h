@@ -50,9 +50,10 @@ public:
 
     // ---- instrument windows ----
     const QList<QPointer<QWidget>>& Instruments() const { return instruments_; }
-    // Puts an instrument window into the MDI area (borderless) and appends it to
-    // the instrument list, directly below the last window listed.
-    void AddInstrument(QWidget* window);
+    // Puts an instrument window into the MDI area (borderless; first at the place its
+    // model stored, when it says how) and appends it to the instrument list,
+    // directly below the last window listed.
+    void AddInstrument(QWidget* window, const std::function<void()>& takeStoredPlace = {});
     // The window that moves when `window` is moved: its MDI sub-window, or itself.
     static QWidget* FrameOf(QWidget* window);
 

@@ -141,6 +141,9 @@ TEST(Docking, WindowsStackIntoOneColumnAroundTheAnchor)
 
 TEST_F(MainWindowTest, SwitchingDockingOnReordersAndStacksTheInstrumentWindows)
 {
+    // Two plain windows stand in for the instruments.
+    bw::app::hostedWindows().scope = {};
+    bw::app::hostedWindows().spectrum = {};
     startProgram();
     frmMain& m = main();
     g_Main->Settings().SetUseDocking(false);
@@ -240,6 +243,27 @@ TEST_F(MainWindowTest, UnitInformationWithAndWithoutAUnit)
     EXPECT_EQ(lines[3], QStringLiteral("Hardware Version: 2.10"));
     EXPECT_TRUE(lines[4].startsWith(QStringLiteral("Unit ID: ")));
     EXPECT_EQ(lines[5], QStringLiteral("Operating Mode: 2"));
+}
+
+TEST_F(MainWindowTest, TheSpectrumWindowLivesInTheMdiAreaAndOpensFromItsEntry)
+{
+    startUnit();
+    startProgram();
+    ASSERT_TRUE(g_Main->IsCommRunning());
+    frmMain& m = main();
+    QWidget* spectrum = m.SpectrumWindow();
+    ASSERT_NE(spectrum, nullptr);
+    EXPECT_TRUE(m.Instruments().contains(spectrum));
+    QWidget* frame = frmMain::FrameOf(spectrum);
+    ASSERT_NE(frame, spectrum) << "it sits in an MDI sub-window";
+    EXPECT_TRUE(frame->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_TRUE(frame->isVisible()) << "a connected unit opens it (AlwaysLaunchAna)";
+
+    g_Main->Analyzer().SetVisible(false);
+    EXPECT_FALSE(frame->isVisible());
+    m.Action(QStringLiteral("Show Spectrum Analyzer"))->trigger();
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_TRUE(g_Main->Analyzer().Visible());
 }
 
 TEST(TechSupport, TheShippedContactsAreNeutralAndTheLinksOpenOnlyPlainAddresses)
