@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QColor>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
@@ -115,6 +116,16 @@ QImage screenshot(const QString& name)
     const QImage image = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
     image.save(QStringLiteral(BW_SCREENSHOT_DIR "/") + name + QStringLiteral(".png"));
     return image;
+}
+
+// Pixels of the trace colour (the general settings' default, pure green) on the screen.
+int tracePixels(const QImage& image)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            n += image.pixelColor(x, y) == QColor(0, 255, 0);
+    return n;
 }
 
 QString settingOf(const QString& path, const char* section, const char* name, int type)
@@ -273,8 +284,8 @@ TEST_F(InstalledProgram, WithoutAUnitItOffersTheDemonstrationFiles)
     // 2020 twips from the top of the window, 3200 by 420 twips (96 dots per inch).
     xdo({QStringLiteral("mousemove"), QStringLiteral("--window"), demo, QStringLiteral("146"), QStringLiteral("148"),
          QStringLiteral("click"), QStringLiteral("1")});
-    QThread::msleep(1500);
-    screenshot(QStringLiteral("demo-loaded"));
+    waitFor([] { return false; }, 1500);
+    EXPECT_GT(tracePixels(screenshot(QStringLiteral("demo-loaded"))), 100) << "the file's traces are on the screen";
 
     closeProgram(main);
     // The demonstration file's scope settings were loaded: 5 ms time base, 5 V range, Single.
