@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
+#include <QWindow>
 
 #include <cmath>
 #include <numbers>
@@ -120,8 +121,13 @@ frmSplash::frmSplash(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Framele
 void frmSplash::setLoadCaption(const QString& text)
 {
     status_->setText(text);
-    // Start-up runs before the event loop: let the window show the new text now.
-    if (isVisible())
+    // Start-up runs before the event loop: show the new text now. Once the window
+    // is on the screen, painting the line is enough; before, it has to get there.
+    if (!isVisible())
+        return;
+    if (windowHandle() && windowHandle()->isExposed())
+        status_->repaint();
+    else
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 

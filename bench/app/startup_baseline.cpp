@@ -6,6 +6,7 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMenuBar>
+#include <QScreen>
 
 int main(int argc, char** argv)
 {
@@ -18,6 +19,9 @@ int main(int argc, char** argv)
         menu->addAction(QStringLiteral("Entry"));
     }
     ShownProbe probe([&](QWidget* w) { return w == &window; });
+    // The size the program gives its main window before maximising it (the size it
+    // keeps where no window manager maximises it), so both paint the same area.
+    window.resize(QGuiApplication::primaryScreen()->availableGeometry().size() * 0.9);
     window.showMaximized();
     return app.exec();
 }
