@@ -11,7 +11,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libfftw3-dev
   qt6-svg-dev fonts-liberation2 poppler-utils unrtf libxml2-utils
-  xvfb xauth ccache
+  xvfb xauth xdotool x11-utils ccache
 )
 
 missing=()
