@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -43,6 +44,23 @@ bool clipSegment(double &a1, double &b1, double &a2, double &b2, double lo, doub
     return true;
 }
 
+// Graph values to paint units as a trace is drawn (single-precision results).
+struct TraceMap {
+    double xLo, xScale, left, yLo, yScale, bottom;
+    double x(double gx) const { return static_cast<float>((gx - xLo) * xScale + left); }
+    double y(double gy) const { return static_cast<float>(bottom - (gy - yLo) * yScale); }
+    QPointF operator()(double gx, double gy) const { return QPointF(x(gx), y(gy)); }
+    // Graph x of paint x (no rounding).
+    double graphX(double px) const { return xLo + (px - left) / xScale; }
+};
+
+// The points a trace may be drawn through without clipping or breaking it.
+struct TraceLimits {
+    double xMin, xMax, yMin, yMax;
+    bool delimited;          // the delimiter pair breaks the line
+    double xDelimiter, yDelimiter;
+};
+
 // Collects the connected pieces of a trace and draws each as one polyline.
 // Within one device pixel column only the first, lowest, highest and last
 // point are kept, in their order: a line through them covers the same pixels
@@ -50,7 +68,8 @@ bool clipSegment(double &a1, double &b1, double &a2, double &b2, double lo, doub
 // plot has columns costs a few points per column.
 class TracePolyline {
 public:
-    explicit TracePolyline(GraphSurface &surface) : surface_(surface) {}
+    // `map` (may be null) lets addInside() place points by their graph x.
+    TracePolyline(GraphSurface &surface, const TraceMap *map) : surface_(surface), map_(map) {}
     ~TracePolyline() { flush(); }
 
     void start(QPointF p)
@@ -61,19 +80,105 @@ public:
 
     void add(QPointF p)
     {
-        const long column = surface_.deviceColumn(p.x());
-        if (count_ == 0 || column != column_) {
-            emitColumn();
-            column_ = column;
-            first_ = last_ = min_ = max_ = p;
-            minAt_ = maxAt_ = 0;
-            count_ = 1;
-            return;
+        // Well inside the current column the point needs no division to place it;
+        // near the column's edges the surface decides.
+        if (count_ == 0 || !(p.x() > inLeft_ && p.x() < inRight_)) {
+            const long column = surface_.deviceColumn(p.x());
+            if (count_ == 0 || column != column_) {
+                emitColumn();
+                column_ = column;
+                const double pitch = surface_.unitsPerDevicePixel(), margin = 1e-6 * pitch;
+                inLeft_ = static_cast<double>(column) * pitch + margin;
+                inRight_ = static_cast<double>(column + 1) * pitch - margin;
+                if (map_) {
+                    // Graph x well inside: its paint x, rounded to single precision,
+                    // still lies between inLeft_ and inRight_.
+                    const double rounding = std::max(std::abs(inLeft_), std::abs(inRight_)) * 0x1p-20;
+                    const double a = map_->graphX(inLeft_ + rounding), b = map_->graphX(inRight_ - rounding);
+                    graphLeft_ = std::min(a, b);
+                    graphRight_ = std::max(a, b);
+                }
+                first_ = last_ = min_ = max_ = p;
+                minAt_ = maxAt_ = 0;
+                count_ = 1;
+                return;
+            }
         }
         if (p.y() < min_.y()) { min_ = p; minAt_ = count_; }
         if (p.y() > max_.y()) { max_ = p; maxAt_ = count_; }
         last_ = p;
         ++count_;
+    }
+
+    // add() for points from `from` on as long as each lies inside the limits and
+    // breaks nothing (a linear trace whose line reached the previous point
+    // unclipped goes on to such a point unclipped). Returns the first index not
+    // added. Dense traces spend their time here: the state stays in registers.
+    long addInside(const double *xs, const double *ys, long from, long end, const TraceLimits &limits)
+    {
+        // Column by column: the run of points whose graph x lies well inside the
+        // current column is scanned once for its extreme paint y; only the points
+        // that become the column's new extremes and its last point get a paint x.
+        // The column's graph x bounds lie inside the x range, so the points of a
+        // run need only their y checked.
+        const TraceMap map = *map_;
+        const double xMin = limits.xMin, xMax = limits.xMax, yMin = limits.yMin, yMax = limits.yMax;
+        Column c = column(xMin, xMax, limits.delimited, limits.xDelimiter);
+        long lastAt = -1;
+        long i = from;
+        while (i <= end) {
+            long j = i;
+            if (!c.delimiterInside)
+                while (j <= end && xs[j] > c.graphLeft && xs[j] < c.graphRight)
+                    ++j;
+            // Points inside the y range (a value that is not a number is not) up to
+            // the first that is not, with the first lowest and highest paint y.
+            double low = std::numeric_limits<double>::infinity(), high = -low;
+            long lowAt = i, highAt = i;
+            long k = i;
+            for (; k < j; ++k) {
+                const double y = ys[k];
+                if (!(y >= yMin && y <= yMax))
+                    break;
+                const double py = map.y(y);
+                if (py < low) {
+                    low = py;
+                    lowAt = k;
+                }
+                if (py > high) {
+                    high = py;
+                    highAt = k;
+                }
+            }
+            if (k > i) {
+                if (low < c.loY) {
+                    c.loX = map.x(xs[lowAt]);
+                    c.loY = low;
+                    c.loAt = c.count + (lowAt - i);
+                }
+                if (high > c.hiY) {
+                    c.hiX = map.x(xs[highAt]);
+                    c.hiY = high;
+                    c.hiAt = c.count + (highAt - i);
+                }
+                c.count += k - i;
+                lastAt = k - 1;
+                i = k;
+                continue;
+            }
+            // A point beyond the run: another column, the delimiter's column, or the end of the run.
+            const double x = xs[i], y = ys[i];
+            if (!(x >= xMin && x <= xMax && y >= yMin && y <= yMax)
+                || (limits.delimited && x == limits.xDelimiter && y == limits.yDelimiter))
+                break;
+            setColumn(c, lastAt < 0 ? last_ : map(xs[lastAt], ys[lastAt]));
+            lastAt = -1;
+            add(map(x, y));
+            c = column(xMin, xMax, limits.delimited, limits.xDelimiter);
+            ++i;
+        }
+        setColumn(c, lastAt < 0 ? last_ : map(xs[lastAt], ys[lastAt]));
+        return i;
     }
 
     void flush()
@@ -85,6 +190,33 @@ public:
     }
 
 private:
+    // The current column's extremes and count as plain values.
+    struct Column {
+        double loX, loY, hiX, hiY;
+        long loAt, hiAt, count;
+        double graphLeft, graphRight;
+        bool delimiterInside;
+    };
+    // With no column yet the bounds hold nothing, so the first point takes the slow
+    // step; so do the points of a column that the delimiter's x falls in.
+    Column column(double xMin, double xMax, bool delimited, double xDelimiter) const
+    {
+        if (count_ == 0)
+            return {0, 0, 0, 0, 0, 0, 0, 1, 0, false};
+        const double left = std::max(graphLeft_, xMin), right = std::min(graphRight_, xMax);
+        return {min_.x(), min_.y(), max_.x(), max_.y(), minAt_, maxAt_, count_, left, right,
+                delimited && xDelimiter > left && xDelimiter < right};
+    }
+    void setColumn(const Column &c, QPointF last)
+    {
+        min_ = QPointF(c.loX, c.loY);
+        max_ = QPointF(c.hiX, c.hiY);
+        minAt_ = c.loAt;
+        maxAt_ = c.hiAt;
+        count_ = c.count;
+        last_ = last;
+    }
+
     void emitColumn()
     {
         if (count_ == 0)
@@ -106,6 +238,9 @@ private:
     GraphSurface &surface_;
     std::vector<QPointF> out_;
     long column_ = 0;
+    const TraceMap *map_;
+    double inLeft_ = 0, inRight_ = 0;       // paint x well inside column_
+    double graphLeft_ = 0, graphRight_ = 0; // graph x well inside column_
     long count_ = 0;
     QPointF first_, last_, min_, max_;
     long minAt_ = 0, maxAt_ = 0;
@@ -541,10 +676,8 @@ void clsGraph::paintTrace(int trace, Columns data, long P, long start, long end)
     const double yMin = std::min(yr.lo, yr.hi), yMax = std::max(yr.lo, yr.hi);
     const double xScale = vpWidth_ / (xr.hi - xr.lo), yScale = vpHeight_ / (yr.hi - yr.lo);
     const double bottom = static_cast<double>(vpTop_) + vpHeight_;
-    auto toPaint = [&](double x, double y) {
-        return QPointF(static_cast<float>((x - xr.lo) * xScale + vpLeft_),
-                       static_cast<float>(bottom - (y - yr.lo) * yScale));
-    };
+    const TraceMap toPaint{xr.lo, xScale, vpLeft_, yr.lo, yScale, bottom};
+    const TraceLimits limits{xMin, xMax, yMin, yMax, segmentsEnabled_, xDelimiter_, yDelimiter_};
     const double *xs = data[0].data();
     const double *ys = data[static_cast<std::size_t>(trace)].data();
     auto xValue = [&](long i) {
@@ -566,7 +699,7 @@ void clsGraph::paintTrace(int trace, Columns data, long P, long start, long end)
     selectPen(lineElem);
     const BwColor barColor = elements_[static_cast<std::size_t>(lineElem)].Color;
 
-    TracePolyline polyline(*surface_);
+    TracePolyline polyline(*surface_, &toPaint);
     std::vector<QPointF> dotPoints;
     bool penDown = false;
     bool joined = false; // the segment to the previous point was drawn and ended there unclipped
@@ -582,12 +715,12 @@ void clsGraph::paintTrace(int trace, Columns data, long P, long start, long end)
             const bool startInside = x1 >= xMin && x1 <= xMax && y1 >= yMin && y1 <= yMax;
             if ((startInside && inside)
                 || (clipSegment(y1, x1, y2, x2, yMin, yMax) && clipSegment(x1, y1, x2, y2, xMin, xMax))) {
-                const QPointF a = toPaint(x1, y1), b = toPaint(x2, y2);
+                const QPointF b = toPaint(x2, y2);
                 if (bars) {
-                    surface_->fillRect(QRectF(a, b), barColor);
+                    surface_->fillRect(QRectF(toPaint(x1, y1), b), barColor);
                 } else {
                     if (!joined)
-                        polyline.start(a);
+                        polyline.start(toPaint(x1, y1));
                     polyline.add(b);
                 }
                 joined = inside;
@@ -602,6 +735,15 @@ void clsGraph::paintTrace(int trace, Columns data, long P, long start, long end)
         penDown = !isBreak;
         px = x;
         py = y;
+        // The line goes on through the following points that need no clipping.
+        if (joined && lines && !dots && !xLog && !yLog) {
+            const long next = polyline.addInside(xs, ys, i + 1, end, limits);
+            if (next > i + 1) {
+                i = next - 1;
+                px = xs[i];
+                py = ys[i];
+            }
+        }
     }
     polyline.flush();
 
