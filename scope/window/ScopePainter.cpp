@@ -74,6 +74,25 @@ QRectF textRect(GraphSurface& s, const QString& text)
     return QRectF(0, 0, s.textWidth(text), s.textHeight(text));
 }
 
+// Clears a picture's area to `color` except the graphs' view ports (below each
+// other, top first), which their graph fills itself; the bands reach a little
+// into them so that no pixel between is left out.
+void fillAround(GraphSurface& s, const QRectF& area, std::initializer_list<QRectF> holes, BwColor color)
+{
+    const double seam = 2 * s.unitsPerDevicePixel();
+    double top = area.top();
+    for (const QRectF& hole : holes) {
+        if (hole.isEmpty())
+            continue;
+        const QRectF inner = hole.adjusted(seam, seam, -seam, -seam);
+        s.fillRect(QRectF(QPointF(area.left(), top), QPointF(area.right(), inner.top())), color);
+        s.fillRect(QRectF(QPointF(area.left(), inner.top()), QPointF(inner.left(), inner.bottom())), color);
+        s.fillRect(QRectF(QPointF(inner.right(), inner.top()), QPointF(area.right(), inner.bottom())), color);
+        top = inner.bottom();
+    }
+    s.fillRect(QRectF(QPointF(area.left(), top), area.bottomRight()), color);
+}
+
 // Display or printing colours of both graphs.
 void applyColours(clsGraph& g, PaintTarget kind, const cls_GeneralSettings& c)
 {
@@ -317,10 +336,8 @@ ScopePlacement PaintScope(GraphSurface& s, const QRectF& area, PaintTarget kind,
 
     applyColours(mainGraph, kind, colours);
     applyColours(overviewGraph, kind, colours);
-    if (!print) {
-        s.setBackColor(colour(colours.BorderColour()));
-        s.clear();
-    }
+    if (!print)
+        fillAround(s, area, {p.overview, p.main}, colour(colours.BorderColour()));
     s.setFont(axisFont());
 
     if (zoomed)
