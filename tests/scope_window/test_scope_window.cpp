@@ -75,6 +75,48 @@ TEST_F(ScopeWindow, KnobTurnsReachTheUnitAndComeBackAsItsReadBack)
     mouse(xKnob, QEvent::MouseButtonRelease, xKnob->pointAt(xq, 270 * kDeg));
     EXPECT_DOUBLE_EQ(dso_.XPos(), window_->WindowXPos());
     EXPECT_NEAR(hop("DSO.TriggerPosition"), 0.025, 1e-6);
+
+    // The trigger level marker dragged to 0.05 V: the unit takes it, the marker follows the read-back.
+    paintNow();
+    host_.calls.clear();
+    const QPointF marker = pixelCentre(window_->Placement().trigLevel.rect);
+    const QPointF target(marker.x(), pixelOf(0, 0.05).y());
+    mouse(window_->Display(), QEvent::MouseButtonPress, marker);
+    mouse(window_->Display(), QEvent::MouseMove, target);
+    mouse(window_->Display(), QEvent::MouseButtonRelease, target);
+    const double onePixelVolts = dso_.VerticalSpan() * 1.001 / window_->Placement().main.height() * 15;
+    EXPECT_NEAR(hop("DSO.TriggerLevel"), 0.05, onePixelVolts);
+    EXPECT_DOUBLE_EQ(dso_.TrigLevel(), hop("DSO.TriggerLevel"));
+    EXPECT_EQ(host_.calls, QStringList({"PauseUpdateTimer", "ResumeUpdateTimer"}));
+    paintNow();
+    EXPECT_NEAR(pixelCentre(window_->Placement().trigLevel.rect).y(), pixelOf(0, dso_.TrigLevel()).y(), 0.01);
+}
+
+TEST_F(ScopeWindow, KeyboardMovesTheViewAndRunsTheScope)
+{
+    connectUnit();
+    dso_.SetHSpanIndex(3); // 1 ms per division
+    dso_.SetVSpanIndex(2); // 0.5 V per division
+    const auto key = [&](int k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QKeyEvent press(QEvent::KeyPress, k, modifiers);
+        QApplication::sendEvent(window_.get(), &press);
+    };
+    key(Qt::Key_Left);
+    EXPECT_NEAR(dso_.XPos(), -0.001, 1e-9);
+    EXPECT_DOUBLE_EQ(window_->WindowXPos(), dso_.XPos());
+    key(Qt::Key_Up);
+    EXPECT_NEAR(dso_.YPos(), -0.5, 1e-9);
+    key(Qt::Key_Right, Qt::ControlModifier);
+    EXPECT_EQ(dso_.HSpanIndex(), 4);
+    EXPECT_NEAR(hop("DSO.HSpan"), 0.024, 1e-6);
+    key(Qt::Key_Down, Qt::ControlModifier);
+    EXPECT_EQ(dso_.VSpanIndex(), 3);
+    EXPECT_EQ(window_->Overlays().scaleText[0], "200.0 mV/div");
+    key(Qt::Key_Space);
+    EXPECT_TRUE(dso_.RunStop());
+    key(Qt::Key_Space);
+    EXPECT_FALSE(dso_.RunStop());
+    EXPECT_FALSE(hop("DSO.RunStop"));
 }
 
 TEST_F(ScopeWindow, TypedScalesAndCursorTimes)
