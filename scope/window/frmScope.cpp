@@ -1006,7 +1006,6 @@ void frmScope::closeClicked()
     dso_.SetRunStop(false);
     closeButton_->setValue(0);
     dso_.SetVisible(false);
-    emit Closed();
 }
 
 void frmScope::closeEvent(QCloseEvent* event)

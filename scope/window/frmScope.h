@@ -91,15 +91,10 @@ public:
     void SetToolMode(int mode);
     double WindowXPos() const { return overlays_.xPos; }
     const bw::scope::ScopeOverlays& Overlays() const { return overlays_; }
-    bool ControlsReady() const { return controlsReady_; }
     // Where the last on-screen paint placed the display's parts (paint units: twips).
     const bw::scope::ScopePlacement& Placement() const { return placement_; }
     // The display picture (pic_Scope).
     QWidget* Display() const;
-
-signals:
-    // The close button was confirmed: the scope is stopped and the window hidden.
-    void Closed();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -110,7 +105,6 @@ protected:
 
 private:
     class Picture;
-    friend class Picture;
 
     enum class Drag { None, Tool, TrigLevel, Cursor, FullCursor };
 

@@ -3,6 +3,7 @@
 // that need no clipping column by column. Both must light the pixels the plain
 // way lights.
 
+#include "../common/NullSurface.h"
 #include "PainterSurface.h"
 #include "clsGraph.h"
 
@@ -76,38 +77,11 @@ TEST(PainterSurface, ThinAxisLinesLightThePixelsOfTheLine)
 namespace {
 
 // Keeps the polylines a trace is drawn as; everything else is dropped.
-class PolylineRecorder final : public GraphSurface {
+class PolylineRecorder final : public bw::test::NullSurface {
 public:
-    explicit PolylineRecorder(double pitch) : pitch_(pitch) {}
+    using NullSurface::NullSurface;
     std::vector<std::vector<QPointF>> polylines;
-
-    Kind kind() const override { return Picture; }
-    double unitsPerDevicePixel() const override { return pitch_; }
-    long deviceColumn(double x) const override { return static_cast<long>(std::floor(x / pitch_)); }
-    void setPen(BwColor, double, int) override {}
-    void setRasterMode(int) override {}
-    void setFill(BwColor, int) override {}
-    void setTextColor(BwColor) override {}
-    void setBackColor(BwColor) override {}
-    void setFont(const QFont&) override {}
-    QFont font() const override { return {}; }
-    void clear() override {}
-    void drawLine(QPointF, QPointF) override {}
-    void lineTo(QPointF) override {}
     void drawPolyline(const QPointF* points, int count) override { polylines.emplace_back(points, points + count); }
-    void drawRect(const QRectF&) override {}
-    void fillRect(const QRectF&, BwColor) override {}
-    void drawCircle(QPointF, double) override {}
-    void drawPoints(const QPointF*, int) override {}
-    void drawImage(const QRectF&, const QImage&) override {}
-    void setCurrentPos(QPointF) override {}
-    QPointF currentPos() const override { return {}; }
-    double textWidth(const QString&) const override { return 0; }
-    double textHeight(const QString&) const override { return 0; }
-    void drawText(const QString&) override {}
-
-private:
-    double pitch_;
 };
 
 } // namespace

@@ -5,6 +5,8 @@
 
 #include "ScopeWindowFixture.h"
 
+#include "../common/NullSurface.h"
+
 #include "PainterSurface.h"
 
 #include <QImage>
@@ -56,32 +58,15 @@ int count(const QImage& image, const QRect& box, const QColor& colour)
 }
 
 // A surface that is neither a picture nor a print document.
-class OddSurface final : public GraphSurface {
+class OddSurface final : public bw::test::NullSurface {
 public:
     int drawn = 0;
     Kind kind() const override { return static_cast<Kind>(3); }
-    double unitsPerDevicePixel() const override { return 15; }
-    long deviceColumn(double x) const override { return static_cast<long>(x / 15); }
-    void setPen(BwColor, double, int) override {}
-    void setRasterMode(int) override {}
-    void setFill(BwColor, int) override {}
-    void setTextColor(BwColor) override {}
-    void setBackColor(BwColor) override {}
-    void setFont(const QFont&) override {}
-    QFont font() const override { return {}; }
     void clear() override { ++drawn; }
     void drawLine(QPointF, QPointF) override { ++drawn; }
-    void lineTo(QPointF) override { ++drawn; }
     void drawPolyline(const QPointF*, int) override { ++drawn; }
-    void drawRect(const QRectF&) override { ++drawn; }
     void fillRect(const QRectF&, BwColor) override { ++drawn; }
-    void drawCircle(QPointF, double) override { ++drawn; }
-    void drawPoints(const QPointF*, int) override { ++drawn; }
     void drawImage(const QRectF&, const QImage&) override { ++drawn; }
-    void setCurrentPos(QPointF) override {}
-    QPointF currentPos() const override { return {}; }
-    double textWidth(const QString&) const override { return 0; }
-    double textHeight(const QString&) const override { return 0; }
     void drawText(const QString&) override { ++drawn; }
 };
 
