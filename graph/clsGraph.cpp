@@ -47,11 +47,12 @@ bool clipSegment(double &a1, double &b1, double &a2, double &b2, double lo, doub
 // Graph values to paint units as a trace is drawn (single-precision results).
 struct TraceMap {
     double xLo, xScale, left, yLo, yScale, bottom;
+    double xPerPaint; // 1 / xScale
     double x(double gx) const { return static_cast<float>((gx - xLo) * xScale + left); }
     double y(double gy) const { return static_cast<float>(bottom - (gy - yLo) * yScale); }
     QPointF operator()(double gx, double gy) const { return QPointF(x(gx), y(gy)); }
-    // Graph x of paint x (no rounding).
-    double graphX(double px) const { return xLo + (px - left) / xScale; }
+    // Graph x of paint x, near enough for bounds with a margin.
+    double graphX(double px) const { return xLo + (px - left) * xPerPaint; }
 };
 
 // The points a trace may be drawn through without clipping or breaking it.
@@ -69,7 +70,11 @@ struct TraceLimits {
 class TracePolyline {
 public:
     // `map` (may be null) lets addInside() place points by their graph x.
-    TracePolyline(GraphSurface &surface, const TraceMap *map) : surface_(surface), map_(map) {}
+    TracePolyline(GraphSurface &surface, const TraceMap *map)
+        : surface_(surface), map_(map), pitch_(surface.unitsPerDevicePixel())
+    {
+        out_.reserve(4096);
+    }
     ~TracePolyline() { flush(); }
 
     void start(QPointF p)
@@ -83,13 +88,16 @@ public:
         // Well inside the current column the point needs no division to place it;
         // near the column's edges the surface decides.
         if (count_ == 0 || !(p.x() > inLeft_ && p.x() < inRight_)) {
-            const long column = surface_.deviceColumn(p.x());
+            // Well inside the next column (a trace going right): no division either.
+            const double margin = 1e-6 * pitch_;
+            const long column = count_ != 0 && p.x() > inRight_ + 2 * margin && p.x() < inRight_ + pitch_
+                                    ? column_ + 1
+                                    : surface_.deviceColumn(p.x());
             if (count_ == 0 || column != column_) {
                 emitColumn();
                 column_ = column;
-                const double pitch = surface_.unitsPerDevicePixel(), margin = 1e-6 * pitch;
-                inLeft_ = static_cast<double>(column) * pitch + margin;
-                inRight_ = static_cast<double>(column + 1) * pitch - margin;
+                inLeft_ = static_cast<double>(column) * pitch_ + margin;
+                inRight_ = static_cast<double>(column + 1) * pitch_ - margin;
                 if (map_) {
                     // Graph x well inside: its paint x, rounded to single precision,
                     // still lies between inLeft_ and inRight_.
@@ -117,40 +125,42 @@ public:
     long addInside(const double *xs, const double *ys, long from, long end, const TraceLimits &limits)
     {
         // Column by column: the run of points whose graph x lies well inside the
-        // current column is scanned once for its extreme paint y; only the points
-        // that become the column's new extremes and its last point get a paint x.
-        // The column's graph x bounds lie inside the x range, so the points of a
-        // run need only their y checked.
+        // current column (and so inside the x range) and whose y lies inside the y
+        // range is scanned once for its lowest and highest graph y; only those two
+        // and the run's last point get paint units. Paint y follows graph y
+        // monotonically, so these are the run's paint extremes; where two graph y
+        // round to one paint y the point kept may be a later one of the same
+        // column and row, which lights the same pixels.
         const TraceMap map = *map_;
         const double xMin = limits.xMin, xMax = limits.xMax, yMin = limits.yMin, yMax = limits.yMax;
         Column c = column(xMin, xMax, limits.delimited, limits.xDelimiter);
         long lastAt = -1;
         long i = from;
         while (i <= end) {
-            long j = i;
-            if (!c.delimiterInside)
-                while (j <= end && xs[j] > c.graphLeft && xs[j] < c.graphRight)
-                    ++j;
-            // Points inside the y range (a value that is not a number is not) up to
-            // the first that is not, with the first lowest and highest paint y.
-            double low = std::numeric_limits<double>::infinity(), high = -low;
-            long lowAt = i, highAt = i;
+            double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+            long loAt = i, hiAt = i;
             long k = i;
-            for (; k < j; ++k) {
-                const double y = ys[k];
-                if (!(y >= yMin && y <= yMax))
-                    break;
-                const double py = map.y(y);
-                if (py < low) {
-                    low = py;
-                    lowAt = k;
-                }
-                if (py > high) {
-                    high = py;
-                    highAt = k;
+            if (!c.delimiterInside) {
+                const double left = c.graphLeft, right = c.graphRight;
+                for (; k <= end; ++k) {
+                    const double x = xs[k], y = ys[k];
+                    if (!(x > left && x < right && y >= yMin && y <= yMax))
+                        break; // beyond the column or the range, or not a number
+                    if (y < lo) {
+                        lo = y;
+                        loAt = k;
+                    }
+                    if (y > hi) {
+                        hi = y;
+                        hiAt = k;
+                    }
                 }
             }
             if (k > i) {
+                const double pLo = map.y(lo), pHi = map.y(hi);
+                const bool falls = pHi <= pLo; // paint y falls as graph y rises
+                const double low = falls ? pHi : pLo, high = falls ? pLo : pHi;
+                const long lowAt = falls ? hiAt : loAt, highAt = falls ? loAt : hiAt;
                 if (low < c.loY) {
                     c.loX = map.x(xs[lowAt]);
                     c.loY = low;
@@ -239,6 +249,7 @@ private:
     std::vector<QPointF> out_;
     long column_ = 0;
     const TraceMap *map_;
+    double pitch_;                          // paint units per device pixel
     double inLeft_ = 0, inRight_ = 0;       // paint x well inside column_
     double graphLeft_ = 0, graphRight_ = 0; // graph x well inside column_
     long count_ = 0;
@@ -676,7 +687,7 @@ void clsGraph::paintTrace(int trace, Columns data, long P, long start, long end)
     const double yMin = std::min(yr.lo, yr.hi), yMax = std::max(yr.lo, yr.hi);
     const double xScale = vpWidth_ / (xr.hi - xr.lo), yScale = vpHeight_ / (yr.hi - yr.lo);
     const double bottom = static_cast<double>(vpTop_) + vpHeight_;
-    const TraceMap toPaint{xr.lo, xScale, vpLeft_, yr.lo, yScale, bottom};
+    const TraceMap toPaint{xr.lo, xScale, vpLeft_, yr.lo, yScale, bottom, 1 / xScale};
     const TraceLimits limits{xMin, xMax, yMin, yMax, segmentsEnabled_, xDelimiter_, yDelimiter_};
     const double *xs = data[0].data();
     const double *ys = data[static_cast<std::size_t>(trace)].data();
