@@ -140,6 +140,8 @@ void PainterSurface::setFill(BwColor color, int style)
 
 void PainterSurface::setFont(const QFont &font)
 {
+    if (font == painter_.font())
+        return;
     painter_.setFont(font);
     metrics_ = QFontMetricsF(painter_.font(), painter_.device());
 }

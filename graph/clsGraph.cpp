@@ -146,14 +146,12 @@ public:
                     const double x = xs[k], y = ys[k];
                     if (!(x > left && x < right && y >= yMin && y <= yMax))
                         break; // beyond the column or the range, or not a number
-                    if (y < lo) {
-                        lo = y;
-                        loAt = k;
-                    }
-                    if (y > hi) {
-                        hi = y;
-                        hiAt = k;
-                    }
+                    // Without branches: noise makes these unpredictable.
+                    const bool below = y < lo, above = y > hi;
+                    loAt = below ? k : loAt;
+                    hiAt = above ? k : hiAt;
+                    lo = below ? y : lo;
+                    hi = above ? y : hi;
                 }
             }
             if (k > i) {

@@ -40,16 +40,19 @@ QFont axisFont()
 // The icon rastered for the surface's pixel pitch, kept between paints.
 QImage iconImage(const QString& key, double devicePixelsWide)
 {
-    static QHash<QString, QImage> cache;
+    struct Rastered {
+        double ratio = 0;
+        QImage image;
+    };
+    static QHash<QString, Rastered> cache;
     const QSize logical = bw::art::instIconSize(key);
     if (logical.isEmpty() || devicePixelsWide <= 0)
         return {};
     const double ratio = std::max(0.25, std::round(devicePixelsWide / logical.width() * 100) / 100);
-    const QString id = key + QLatin1Char('@') + QString::number(ratio);
-    auto it = cache.find(id);
-    if (it == cache.end())
-        it = cache.insert(id, bw::art::instIcon(key, ratio).toImage());
-    return *it;
+    Rastered& r = cache[key];
+    if (r.ratio != ratio)
+        r = {ratio, bw::art::instIcon(key, ratio).toImage()};
+    return r.image;
 }
 
 // Draws one placed picture.
