@@ -1,9 +1,10 @@
 # Set-up and everyday commands. Each target installs what is missing first.
 BUILD_DIR ?= build
+SANITIZE_DIR ?= build-sanitize
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build test run bench install clean
+.PHONY: all deps configure build test test-sanitize run bench install clean
 
 all: build
 
@@ -19,6 +20,11 @@ build: configure
 test: build
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
+# The whole suite built with address and undefined-behaviour checks (leaks
+# included) in its own build folder, without the benchmarks.
+test-sanitize: deps
+	@bash scripts/test-sanitize.sh $(SANITIZE_DIR) $(JOBS)
+
 run: build
 	@bash scripts/run.sh $(BUILD_DIR)
 
@@ -29,4 +35,4 @@ install: build
 	@cmake --install $(BUILD_DIR)
 
 clean:
-	@rm -rf $(BUILD_DIR)
+	@rm -rf $(BUILD_DIR) $(SANITIZE_DIR)

@@ -10,6 +10,7 @@ packages=(
   libftdi1-dev libusb-1.0-0-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libfftw3-dev
+  qt6-svg-dev fonts-liberation2 poppler-utils unrtf libxml2-utils
   xvfb xauth ccache
 )
 

@@ -9,50 +9,77 @@
 // send ID TEXT; sendnw ID TEXT; sethop ID NAME VALUE; gethop ID NAME;
 // program ID ACTION PROCESS STARTPROGRAM PROGRAM [file]; statshort ID PROCESS;
 // statlong ID PROCESS; setmode ID MODE; shutdown; wait MS. Empty lines and lines starting with #
-// are skipped. Message boxes go to standard error as title and text.
+// are skipped. Message boxes go to standard error as title and text. A numeric
+// argument must be a whole number (a wait one of 0 or more); a line with a bad
+// one runs nothing and is reported, as an unknown command is, and the exit
+// status becomes 1. The log lines come from the debug window's own layer.
 
 #include "Hwc.h"
+#include "HwcDebugLog.h"
 
 #include "UiService.h"
 #include "lMisc.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QStandardPaths>
-#include <QTextStream>
 
 #include <cstdio>
 #include <iostream>
+#include <limits>
 #include <string>
 
 namespace {
 
-// Message boxes on standard error; a question takes the answer given on the command line.
+namespace dbg = bw::hwcdebug;
+
+// Message boxes on standard error; a question takes the answer given on the command
+// line. A scripted Yes must not loop without end (a unit that keeps answering an
+// error prompts again after every reconnection): after kYesInARow automatic Yes
+// answers to the same question during one script command the answer is No.
 class ConsoleUi : public bw::ui::HeadlessUi {
 public:
+    static constexpr int kYesInARow = 3;
+
     explicit ConsoleUi(bool yes) : yes_(yes) {}
+
+    // A new script command begins a new row of answers.
+    void newCommand()
+    {
+        lastQuestion_.clear();
+        yesInARow_ = 0;
+    }
+
     bw::ui::Answer showMessage(const bw::ui::Message& m) override
     {
         std::fprintf(stderr, "%s\n%s\n", qPrintable(m.title), qPrintable(QString(m.text).replace("\r\n", "\n")));
-        if (m.buttons == bw::ui::Buttons::YesNo || m.buttons == bw::ui::Buttons::YesNoCancel)
-            return yes_ ? bw::ui::Answer::Yes : bw::ui::Answer::No;
-        return bw::ui::buttonAnswer(m.buttons, m.defaultButton);
+        if (m.buttons != bw::ui::Buttons::YesNo && m.buttons != bw::ui::Buttons::YesNoCancel)
+            return bw::ui::buttonAnswer(m.buttons, m.defaultButton);
+        if (!yes_)
+            return bw::ui::Answer::No;
+        const QString question = m.title + u'\n' + m.text;
+        yesInARow_ = question == lastQuestion_ ? yesInARow_ + 1 : 1;
+        lastQuestion_ = question;
+        if (yesInARow_ > kYesInARow) {
+            std::fprintf(stderr, "nkhwc: answering No after %d automatic Yes answers in a row\n", kYesInARow);
+            yesInARow_ = 0;
+            lastQuestion_.clear();
+            return bw::ui::Answer::No;
+        }
+        return bw::ui::Answer::Yes;
     }
 
 private:
     bool yes_;
+    QString lastQuestion_;
+    int yesInARow_ = 0;
 };
 
-QString flag(bool value)
+// The entries of one operation; their CR LF line breaks become line ends.
+void out(const QStringList& entries)
 {
-    return value ? "-1" : "0";
-}
-
-// One entry of the log: its CR LF line breaks become line ends.
-void out(const QString& text)
-{
-    std::cout << QString(text).replace("\r\n", "\n").toStdString() << '\n';
+    for (const QString& entry : entries)
+        std::cout << QString(entry).replace("\r\n", "\n").toStdString() << '\n';
 }
 
 QString defaultComData()
@@ -79,7 +106,19 @@ QStringList fields(const QString& line, int count)
     return words;
 }
 
-void waitScanning(int ms)
+// A numeric argument that is not a whole number in its range.
+struct BadArgument {};
+
+std::int32_t integer(const QStringList& f, int i, std::int32_t minimum = std::numeric_limits<std::int32_t>::min())
+{
+    bool ok = false;
+    const std::int32_t value = f.value(i).toInt(&ok);
+    if (!ok || value < minimum)
+        throw BadArgument{};
+    return value;
+}
+
+void waitScanning(std::int32_t ms)
 {
     const std::uint32_t start = bw::ui::service().tickCount();
     while (lMisc_TicksElapsed(start, bw::ui::service().tickCount()) < static_cast<std::uint32_t>(ms)) {
@@ -89,7 +128,65 @@ void waitScanning(int ms)
     }
 }
 
-bool run(const QString& line)
+// Runs one command; false when there is no such command.
+bool run(const QString& command, const QStringList& f)
+{
+    const auto id = [&f] { return integer(f, 1); };
+    if (command == "list") {
+        out(dbg::ListUsbDevices());
+    } else if (command == "open") {
+        out(dbg::ChannelOpen(integer(f, 1), integer(f, 2), f.value(3).replace(";", "\r\n")));
+    } else if (command == "close") {
+        out(dbg::ChannelClose(id()));
+    } else if (command == "status") {
+        out(dbg::ChannelStatus(id()));
+    } else if (command == "elog") {
+        out(dbg::ChannelErrorLog(id()));
+    } else if (command == "trace") {
+        out(dbg::ChannelTraceLog(id()));
+    } else if (command == "init") {
+        out(dbg::DeviceInitComm(id()));
+    } else if (command == "info") {
+        out(dbg::DeviceInfo(id()));
+    } else if (command == "count") {
+        out(dbg::AsyncCount(id()));
+    } else if (command == "read") {
+        out(dbg::AsyncRead(id()));
+    } else if (command == "scan") {
+        out(dbg::AsyncScan(id()));
+    } else if (command == "send" || command == "sendnw") {
+        out(dbg::SendText(id(), f.value(2), command == "send"));
+    } else if (command == "sethop") {
+        out(dbg::SetHop(id(), f.value(2), f.value(3)));
+    } else if (command == "gethop") {
+        out(dbg::GetHop(id(), f.value(2)));
+    } else if (command == "setmode") {
+        out(dbg::DeviceSetMode(id(), integer(f, 2)));
+    } else if (command == "reset" || command == "reboot") {
+        out(dbg::DeviceReset(id(), command == "reboot"));
+    } else if (command == "program") {
+        // The program text may hold blanks; a last word "file" makes it the path of a program file.
+        QString program = f.value(5);
+        const bool isFile = program.endsWith(" file");
+        if (isFile)
+            program = program.chopped(5).trimmed();
+        out(dbg::ProgramControl(id(), integer(f, 2), integer(f, 3), integer(f, 4), program, isFile));
+    } else if (command == "statshort") {
+        out(dbg::ProgramStatusShort(id(), integer(f, 2)));
+    } else if (command == "statlong") {
+        out(dbg::ProgramStatusLong(id(), integer(f, 2)));
+    } else if (command == "shutdown") {
+        out(dbg::Shutdown());
+    } else if (command == "wait") {
+        waitScanning(integer(f, 1, 0));
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// Runs one script line; false (with a message on standard error) when it could not run.
+bool runLine(const QString& line)
 {
     const QString command = fields(line, 2).value(0);
     // The last field of a command takes the rest of the line (settings, texts, values, programs).
@@ -97,115 +194,13 @@ bool run(const QString& line)
                       : command == "open" || command == "sethop" ? 4
                       : command == "program"                     ? 6
                                                                  : 8;
-    const QStringList f = fields(line, count);
-    const std::int32_t id = f.value(1).toInt();
-    const QString idText = QString::number(id);
-    if (command == "list") {
-        std::int32_t count = 0;
-        QStringList descriptions, serials;
-        QString error;
-        const bool ok = Hwc_LinkUsbListDevices(count, descriptions, serials, error);
-        out("Hwc_LinkUsbListDevices=" + flag(ok) + "   Msg=" + error);
-        out("  NumDev=" + QString::number(count));
-        for (std::int32_t i = 0; i < count; ++i)
-            out("   " + QString::number(i) + ":  SN=" + serials[i] + "    DESC=" + descriptions[i]);
-    } else if (command == "open") {
-        QString error;
-        const std::int32_t opened = Hwc_ChannelOpen(f.value(1).toInt(), f.value(2).toInt(),
-                                                     f.value(3).replace(";", "\r\n"), error);
-        out("Hwc_ChannelOpen: ID#=" + QString::number(opened) + "   ErrorMsg=" + error);
-    } else if (command == "close") {
-        Hwc_ChannelClose(id);
-        out("Hwc_ChannelClose: ID#=" + idText);
-    } else if (command == "status") {
-        bool open = false, active = false;
-        QString status;
-        Hwc_ChannelStatus(id, open, active, status);
-        out("Hwc_ChannelStatus: ID#=" + idText + "  Open=" + flag(open) + "  Active=" + flag(active));
-        out(status);
-    } else if (command == "elog") {
-        out("Hwc_ChannelErrorLog: ID#=" + idText);
-        out(Hwc_ChannelErrorLog(id));
-    } else if (command == "trace") {
-        out("Hwc_ChannelTraceLog: ID#=" + idText);
-        out(Hwc_ChannelTraceLog(id));
-    } else if (command == "init") {
-        QString error;
-        const bool ok = Hwc_DeviceInitComm(id, error);
-        out("Hwc_DeviceInitComm: ID#=" + idText + "  Returns=" + flag(ok) + "  Error=" + error);
-    } else if (command == "info") {
-        QString info;
-        Hwc_DeviceInfo(id, info);
-        out("Hwc_DeviceInfo: ID#=" + idText);
-        out(info);
-    } else if (command == "count") {
-        out("Hwc_ChannelAsyncCount: ID#=" + idText + "  Count=" + QString::number(Hwc_ChannelAsyncCount(id)));
-    } else if (command == "read") {
-        std::int32_t type = 0, count = 0;
-        QString text;
-        QByteArray bytes;
-        Hwc_ChannelAsyncRead(id, type, text, count, bytes);
-        out("Hwc_ChannelAsyncRead: ID#=" + idText);
-        out("TypeID=" + QString::number(type) + "  BinaryCount=" + QString::number(count));
-        out("TextStr=" + text);
-        for (std::int32_t i = 0; i < count; ++i)
-            out("Byte #" + QString::number(i) + "  "
-                + QString::number(static_cast<std::uint8_t>(bytes[i]), 16).toUpper() + "h");
-    } else if (command == "scan") {
-        Hwc_ChannelAsyncScan(id);
-    } else if (command == "send" || command == "sendnw") {
-        const bool wait = command == "send";
-        QString response;
-        Hwc_ChannelSendText(id, f.value(2), wait, response, false);
-        out("Hwc_ChannelSendText:  TX=" + f.value(2));
-        if (wait)
-            out("RX=" + response);
-    } else if (command == "sethop") {
-        Hwc_DeviceSetHop(id, f.value(2), f.value(3), false);
-        out("Hwc_DeviceSetHop:  name=" + f.value(2) + "  set to=" + f.value(3));
-    } else if (command == "gethop") {
-        QVariant value;
-        Hwc_DeviceGetHop(value, id, f.value(2), false);
-        out("Hwc_DeviceGetHop:  name=" + f.value(2) + "  returns=" + value.toString());
-    } else if (command == "setmode") {
-        QString error;
-        const bool ok = Hwc_DeviceSetMode(id, f.value(2).toInt(), error);
-        out("Hwc_DeviceSetMode: ID#=" + idText + "  Returns=" + flag(ok) + "  Error=" + error);
-    } else if (command == "reset" || command == "reboot") {
-        Hwc_DeviceReset(id, command == "reboot");
-    } else if (command == "program") {
-        // The program text may hold blanks; a last word "file" makes it the path of a program file.
-        QString program = f.value(5);
-        const bool isFile = program.endsWith(" file");
-        if (isFile)
-            program = program.chopped(5).trimmed();
-        Hwc_DeviceProgramControl(id, f.value(2).toInt(), f.value(3).toInt(), f.value(4).toInt(), program, isFile,
-                                 0);
-        out("Hwc_DeviceProgramControl:");
-    } else if (command == "statshort") {
-        std::int32_t status = 0;
-        Hwc_DeviceProgramStatusShort(id, f.value(2).toInt(), status);
-        out("Hwc_DeviceProgramStatusShort:  Process=" + f.value(2) + "  Status=" + QString::number(status));
-    } else if (command == "statlong") {
-        QVariantList values;
-        QStringList stack;
-        Hwc_DeviceProgramStatusLong(id, f.value(2).toInt(), values, stack);
-        out("Hwc_DeviceProgramStatusLong:  Process=" + f.value(2));
-        static const char* labels[] = {"0: Source       : ", "1: PC           : ", "2: Stack Cnt.   : ",
-                                       "3: Status       : ", "4: Suspend Cnt. : ", "5: BreakPoint   : ",
-                                       "6: Accum. Num   : ", "7: Accum. Str   : ", "8: Scratch Num  : ",
-                                       "9: Scratch Str  : "};
-        for (int i = 0; i < 10; ++i)
-            out(labels[i] + values.value(i).toString());
-        for (int i = 0; i < stack.size(); ++i)
-            out("Stack Top - " + QString::number(i).rightJustified(2, '0') + ":  " + stack[i]);
-    } else if (command == "shutdown") {
-        Hwc_Shutdown();
-        out("Hwc_Shutdown:");
-    } else if (command == "wait") {
-        waitScanning(f.value(1).toInt());
-    } else {
-        std::cerr << "nkhwc: unknown command: " << line.toStdString() << '\n';
+    try {
+        if (!run(command, fields(line, count))) {
+            std::cerr << "nkhwc: unknown command: " << line.toStdString() << '\n';
+            return false;
+        }
+    } catch (const BadArgument&) {
+        std::cerr << "nkhwc: invalid argument: " << line.toStdString() << '\n';
         return false;
     }
     std::cout.flush();
@@ -241,7 +236,8 @@ int main(int argc, char** argv)
         const QString text = QString::fromStdString(line).trimmed();
         if (text.isEmpty() || text.startsWith('#'))
             continue;
-        if (!run(text))
+        ui.newCommand();
+        if (!runLine(text))
             ++failures;
     }
     Hwc_Shutdown();

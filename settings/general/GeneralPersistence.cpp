@@ -33,6 +33,7 @@ void cls_GeneralSettings::InitSettings(fil_CfgFile* file, const QString& section
     lastSavePath_ = in.text("LastSavePath");
     lastCfgPath_ = in.text("LastCfgPath");
     useDocking_ = in.flag("Docked", "1");
+    updateSite_ = in.text("UpdateSite", updateSite_);
 }
 
 void cls_GeneralSettings::SaveSettings(fil_CfgFile* file, const QString& section) const

@@ -89,6 +89,14 @@ public:
     bool IsClipping() const { return isClipping_; }
     void SetIsClipping(bool clipping) { isClipping_ = clipping; }
 
+    // The maker's web site as the update check uses it: versions.txt is fetched
+    // from it and the product pages lie below it. Key UpdateSite of the section,
+    // read when present (a distributor or a test points it elsewhere) and never
+    // written, so a file without it keeps the address in use.
+    static constexpr const char* kDefaultUpdateSite = "https://www.example.com/nk4630/";
+    QString UpdateSiteAddress() const { return updateSite_; }
+    void SetUpdateSiteAddress(const QString& address) { updateSite_ = address; }
+
     // ---- unit ----
     void UpdateKelmWithSettings();
     void UpdateTick();
@@ -147,5 +155,6 @@ private:
     QString lastCfgPath_;
     bool useDocking_ = true;
     bool isClipping_ = false;
+    QString updateSite_ = QString::fromLatin1(kDefaultUpdateSite);
     QString lastError_;
 };

@@ -82,5 +82,83 @@ TEST_F(ConsoleTest, MissingDefinitionFileEndsTheProgramAtOnce)
               "Fatal Error\nInvalid file format or file missing.\nFile:  " + empty.path() + "/A4630h0200.dat\n");
 }
 
+// Runs nkhwc on a script and gives it `seconds` to end; a run that does not end is killed.
+struct ConsoleRun {
+    bool finished = false;
+    int exitCode = -1;
+    QString out, err;
+};
+
+ConsoleRun runConsole(const TempRuntime& runtime, const QStringList& options, const QByteArray& script,
+                      int seconds = 20)
+{
+    QProcess console;
+    console.start(QCoreApplication::applicationDirPath() + "/nkhwc",
+                  QStringList{"--comdata", runtime.comData()} + options);
+    ConsoleRun run;
+    if (!console.waitForStarted())
+        return run;
+    console.write(script);
+    console.closeWriteChannel();
+    run.finished = console.waitForFinished(seconds * 1000);
+    if (!run.finished) {
+        console.kill();
+        console.waitForFinished();
+    }
+    run.exitCode = console.exitCode();
+    run.out = QString::fromLatin1(console.readAllStandardOutput());
+    run.err = QString::fromLatin1(console.readAllStandardError());
+    return run;
+}
+
+TEST_F(ConsoleTest, AutomaticYesGivesUpOnAUnitThatKeepsAnsweringAnError)
+{
+    FakeUnit fake;
+    auto unit = Peer::usb(runtime, "SN110001");
+    unit->setResponder([&fake](const QByteArray& line) -> std::optional<Step> {
+        if (line == "?HN2")
+            return Step{{}, "Err=505\r"};
+        return fake.responder()(line);
+    });
+    const ConsoleRun run = runConsole(runtime, {"--answer", "yes"},
+                                      "open 3 2 SERIAL=SN110001;RETRY=0\n"
+                                      "init 1\n"
+                                      "send 1 ?HN2\n"
+                                      "init 1\n"
+                                      "send 1 ?HN2\n"
+                                      "status 1\n");
+    ASSERT_TRUE(run.finished) << "still prompting after 20 s";
+    // Each failing command gets three automatic Yes answers, then a No; the second
+    // command (on the channel initialised again) starts a new row of answers.
+    EXPECT_EQ(run.err.count("Communication Errors\n"), 8);
+    EXPECT_EQ(run.err.count("nkhwc: answering No after 3 automatic Yes answers in a row\n"), 2);
+    EXPECT_EQ(run.out.count("RX=Err=505"), 2);
+    EXPECT_TRUE(run.out.contains("Hwc_ChannelStatus: ID#=1  Open=-1  Active=0"));
+    EXPECT_EQ(run.exitCode, 0);
+}
+
+TEST_F(ConsoleTest, BadArgumentsAreErrorsAndTheScriptGoesOn)
+{
+    // Each bad line costs one error message and leaves the exit status 1.
+    const QByteArray badLines = "wait -5\n"
+                                "wait 2.5\n"
+                                "wait soon\n"
+                                "wait\n"
+                                "close one\n"
+                                "status\n"
+                                "open 3 USB SERIAL=SN110001\n"
+                                "statshort 1 x\n"
+                                "program 1 Start 1 0 X\n"
+                                "setmode 1 2x\n";
+    const ConsoleRun run = runConsole(runtime, {}, badLines + "wait 0\nclose 1\n", 10);
+    ASSERT_TRUE(run.finished) << "a bad wait argument became a long wait";
+    EXPECT_EQ(run.exitCode, 1);
+    const QStringList errors = run.err.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(errors.size(), badLines.count('\n')) << run.err.toStdString();
+    for (const QString& e : errors)
+        EXPECT_TRUE(e.startsWith("nkhwc: invalid argument: ")) << e.toStdString();
+    EXPECT_EQ(run.out, "Hwc_ChannelClose: ID#=1\n"); // the good lines after them still ran
+}
+
 } // namespace
 } // namespace commtest

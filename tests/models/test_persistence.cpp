@@ -243,3 +243,22 @@ TEST(GeneralPersistence, KeysDefaultsAndTheMisspeltBorderKey)
     EXPECT_TRUE(fresh.AlwaysLaunchDSO());
     EXPECT_EQ(fresh.BMPExportMode(), 3);
 }
+
+TEST(GeneralPersistence, UpdateSiteIsReadWhenPresentAndNeverWritten)
+{
+    cls_GeneralSettings gs;
+    EXPECT_EQ(gs.UpdateSiteAddress(), "https://www.example.com/nk4630/");
+
+    fil_CfgFile seeded; // a distributor's settings.dat
+    seeded.ckelm_AddModifySetting("GEN_SETTINGS", "UpdateSite", 1, "https://updates.example.net/");
+    gs.InitSettings(&seeded, "GEN_SETTINGS");
+    EXPECT_EQ(gs.UpdateSiteAddress(), "https://updates.example.net/");
+    gs.SaveSettings(&seeded, "GEN_SETTINGS"); // the key stays as the distributor wrote it
+    EXPECT_EQ(valueOf(seeded, "GEN_SETTINGS", "UpdateSite", 1), "https://updates.example.net/");
+
+    fil_CfgFile configuration; // a configuration file saved elsewhere
+    gs.SaveSettings(&configuration, "GEN_SETTINGS");
+    EXPECT_FALSE(keysOf(configuration, "GEN_SETTINGS").contains("UpdateSite"));
+    gs.InitSettings(&configuration, "GEN_SETTINGS");
+    EXPECT_EQ(gs.UpdateSiteAddress(), "https://updates.example.net/");
+}
