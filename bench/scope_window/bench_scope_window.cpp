@@ -6,18 +6,20 @@
 //    main graph with the longest capture the unit sends at the full rate (8192
 //    samples of the simulated unit's dial-tone line, 32761 points after the
 //    interpolation by 4), grid, labels, markers, cursors, measurements and the
-//    clipping warning; against QPainter drawing the capture's points as one
-//    polyline on an image of that size. Target: at most 0.5.
+//    clipping warning; against QPainter drawing the capture's points (mapped to
+//    the main graph's ranges) as one polyline on an image of that size, the two
+//    timed side by side on the thread's processor clock. Bar: at most 0.5.
 //
 // 2. Streaming: bw-scope-host (the window with the oscilloscope, spectrum and
 //    general-settings models and the communication object) against nk4630-sim,
 //    both started here, the scope running at its shortest span in Auto mode, the
 //    unit's fastest record rate; processor time of the host over 20 s of wall
-//    time. Target: at most 0.10. (--repaint-only leaves this part out.)
+//    time. Bar: at most 0.10. (--repaint-only leaves this part out.)
 
 // The simulated unit first: its scope has a member named like Qt's emit keyword.
 #include "SignalEngine.h"
 
+#include "BenchPairs.h"
 #include "InstrumentHost.h"
 #include "KelmRecords.h"
 #include "cls_DSO.h"
@@ -36,6 +38,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -126,58 +130,32 @@ Scene& scene()
     return s;
 }
 
-void BM_Polyline(benchmark::State& state)
+// The capture's points mapped to the main graph's ranges and drawn as one polyline.
+void drawPolyline(QImage& image, std::vector<QPointF>& points)
 {
     const bw::SignalArray& s = scene().dso.Full_Signal();
-    QImage image(kWidth, kHeight, QImage::Format_RGB32);
-    image.fill(Qt::black);
-    // The same time and volts ranges as the display's main graph.
     const double x0 = s.x.front(), xSpan = 0.2, y0 = -1.0, ySpan = 2.0;
-    std::vector<QPointF> points(s.size());
-    for (auto _ : state) {
-        for (std::size_t i = 0; i < s.size(); ++i)
-            points[i] = QPointF((s.x[i] - x0) / xSpan * kWidth, (1 - (s.y[i] - y0) / ySpan) * kHeight);
-        QPainter painter(&image);
-        painter.setPen(QPen(QColor(0, 255, 0), 1));
-        painter.drawPolyline(points.data(), static_cast<int>(points.size()));
-        benchmark::ClobberMemory();
-    }
+    for (std::size_t i = 0; i < s.size(); ++i)
+        points[i] = QPointF((s.x[i] - x0) / xSpan * kWidth, (1 - (s.y[i] - y0) / ySpan) * kHeight);
+    QPainter painter(&image);
+    painter.setPen(QPen(QColor(0, 255, 0), 1));
+    painter.drawPolyline(points.data(), static_cast<int>(points.size()));
 }
 
-void BM_FullRepaint(benchmark::State& state)
+void BM_RepaintVsPolyline(benchmark::State& state)
 {
     QWidget* display = scene().window->Display();
-    if (display->size() != QSize(kWidth, kHeight)) {
-        state.SkipWithError("the display is not 1200 x 800");
+    if (display->size() != QSize(kWidth, kHeight) || scene().dso.ASignal().size() < 4 * kCaptureSamples - 8) {
+        state.SkipWithError("not a 1200 x 800 display of a full capture");
         return;
     }
-    QImage image(kWidth, kHeight, QImage::Format_RGB32);
-    for (auto _ : state) {
-        display->render(&image);
-        benchmark::ClobberMemory();
-    }
+    QImage repainted(kWidth, kHeight, QImage::Format_RGB32), drawn(kWidth, kHeight, QImage::Format_RGB32);
+    drawn.fill(Qt::black);
+    std::vector<QPointF> points(scene().dso.Full_Signal().size());
+    bwbench::runPaired(state, bwbench::Ratio::TimeOverBaseline, [&] { display->render(&repainted); },
+                       [&] { drawPolyline(drawn, points); });
 }
-
-// Repeated, and the fastest repetition of each counted: what other work on the
-// machine adds to a run is not the painting's.
-BENCHMARK(BM_Polyline)->Unit(benchmark::kMicrosecond)->Repetitions(8);
-BENCHMARK(BM_FullRepaint)->Unit(benchmark::kMicrosecond)->Repetitions(8);
-
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-                const double t = run.GetAdjustedCPUTime(); // this thread's work
-                const auto it = times.find(run.run_name.function_name);
-                if (it == times.end() || t < it->second)
-                    times[run.run_name.function_name] = t;
-            }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
+BENCHMARK(BM_RepaintVsPolyline)->Unit(benchmark::kMicrosecond);
 
 // Runs the host against a simulator of its own for `seconds`; returns cpu/wall (-1 on failure).
 double streamingLoad(double seconds)
@@ -213,32 +191,32 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
+    const bool streaming = !app.arguments().contains(QStringLiteral("--repaint-only"));
+    std::vector<char*> args;
+    for (int i = 0; i < argc; ++i)
+        if (std::strcmp(argv[i], "--repaint-only") != 0)
+            args.push_back(argv[i]);
     scene(); // the capture and the window, before anything is timed
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    bwbench::runMain(static_cast<int>(args.size()), args.data(), "bench_scope_window",
+                     {{"BM_RepaintVsPolyline", "scope full repaint / polyline of the capture",
+                       bwbench::Ratio::TimeOverBaseline, 0.5}});
+    scene().window.reset();
+    if (!streaming)
+        return 0;
 
-    const auto base = reporter.times.find("BM_Polyline");
-    const auto repaint = reporter.times.find("BM_FullRepaint");
-    if (base != reporter.times.end() && repaint != reporter.times.end()) {
-        const double ratio = repaint->second / base->second;
-        std::printf("\nfull repaint %d x %d, %zu points in each graph: %.1f us; polyline of them: %.1f us "
-                    "(processor time); ratio %.3f (target 0.5)%s\n",
-                    kWidth, kHeight, scene().dso.ASignal().size(), repaint->second, base->second, ratio,
-                    ratio > 0.5 ? "  MISSED" : "");
-    }
-
-    if (app.arguments().contains(QStringLiteral("--repaint-only"))) {
-        scene().window.reset();
+    const double load = streamingLoad(20);
+    const bwbench::Row row{"", "scope streaming: processor / wall time", bwbench::Ratio::TimeOverBaseline, 0.10};
+    if (load < 0) {
+        std::printf("streaming: the host or the simulator failed\n");
         return 0;
     }
-    const double load = streamingLoad(20);
-    if (load < 0)
-        std::printf("streaming: the host or the simulator failed\n");
-    else
-        std::printf("streaming at the shortest span: cpu/wall %.4f (target 0.10)%s\n", load,
-                    load > 0.10 ? "  MISSED" : "");
-    scene().window.reset();
-    benchmark::Shutdown();
+    const char* verdict = bwbench::meets(row, load) ? "met" : "MISSED";
+    std::printf("%-52s %10.4f %10s  %s\n", row.what.c_str(), load, bwbench::barText(row).c_str(), verdict);
+    if (const char* path = std::getenv("BW_BENCH_RATIOS"); path && *path)
+        if (FILE* shared = std::fopen(path, "a")) {
+            std::fprintf(shared, "%s\t%s\t%.4f\t%s\t%s\n", "bench_scope_window", row.what.c_str(), load,
+                         bwbench::barText(row).c_str(), verdict);
+            std::fclose(shared);
+        }
     return 0;
 }

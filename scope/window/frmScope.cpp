@@ -1020,8 +1020,7 @@ void frmScope::printClicked()
     dso_.SetRunStop(false);
     printButton_->setValue(1);
     printButton_->repaint();
-    // The trace document (kPrintTitle, kPrintDocumentName) is the printing module's: it
-    // previews a document whose trace area it fills through PaintSignal(document, area, false).
+    // NOT WIRED YET (printing): lPrinting_PrintTrace(*this, kPrintTitle, kPrintDocumentName, settings_);
     bw::ui::message(QStringLiteral("Printing is not available in this version."), bw::ui::Buttons::Ok,
                     QStringLiteral("Print"));
     printButton_->setValue(0);
@@ -1031,8 +1030,7 @@ void frmScope::saveClicked()
 {
     saveButton_->setValue(1);
     saveButton_->repaint();
-    // Image export is the printing module's: it paints an off-screen picture through
-    // PaintSignal(picture, area, true) with the display colours and saves it.
+    // NOT WIRED YET (printing): lPrinting_SaveImage(*this, settings_, this);
     bw::ui::message(QStringLiteral("Saving images is not available in this version."), bw::ui::Buttons::Ok,
                     QStringLiteral("Save to .bmp"));
     RepaintTrace();
