@@ -190,6 +190,8 @@ void frmScope::buildControls()
     connect(outline_, &nkShapeOutline::Resize, this, &frmScope::layoutPanel);
 
     picture_ = new Picture(this, outline_);
+    picture_->setFocusPolicy(Qt::ClickFocus); // a click on the display gives the window the keyboard
+    picture_->setFocusProxy(this);
 
     const auto button = [&](QWidget* parent, const QString& name, const QString& caption, const QString& tip,
                             QRect where, QColor lit = kLit, QColor dark = kDark) {
@@ -263,27 +265,26 @@ void frmScope::buildControls()
                                      QStringLiteral("ToolZoomIn"), QStringLiteral("ToolZoomOut"),
                                      QStringLiteral("ToolZoomWindow")};
     const qreal dpr = devicePixelRatioF();
+    // Buttons act through their handlers: the button's own toggle is cancelled and the
+    // window sets its lit state from the model.
+    const auto onClick = [this](nkGlowButton* b, auto handler) {
+        connect(b, &nkGlowButton::QueryClick, this, [handler](bool& cancel) {
+            cancel = true;
+            handler();
+        });
+    };
     saveButton_ = button(outline_, QStringLiteral("btn_Save"), {}, QStringLiteral("Save to .bmp"), R(12, 5, 28, 26),
                          QColor(120, 200, 255), QColor(150, 154, 168));
     printButton_ = button(outline_, QStringLiteral("btn_Print"), {}, QStringLiteral("Print"), R(42, 5, 28, 26),
                           QColor(120, 200, 255), QColor(150, 154, 168));
-    connect(saveButton_, &nkGlowButton::QueryClick, this, [this](bool& cancel) {
-        cancel = true;
-        saveClicked();
-    });
-    connect(printButton_, &nkGlowButton::QueryClick, this, [this](bool& cancel) {
-        cancel = true;
-        printClicked();
-    });
+    onClick(saveButton_, [this] { saveClicked(); });
+    onClick(printButton_, [this] { printClicked(); });
     for (int i = 0; i < 5; ++i) {
         auto* b = button(outline_, QStringLiteral("btn_MouseMode(%1)").arg(i), {}, toolTips[i],
                          R(84 + 30 * i, 5, 28, 26), QColor(120, 200, 255), QColor(150, 154, 168));
         b->setPicture(picture(toolPictures[i], dpr));
         mouseMode_[static_cast<std::size_t>(i)] = b;
-        connect(b, &nkGlowButton::QueryClick, this, [this, i](bool& cancel) {
-            cancel = true;
-            mouseModeClicked(i);
-        });
+        onClick(b, [this, i] { mouseModeClicked(i); });
     }
     closeButton_ = button(outline_, QStringLiteral("btn_WindowCtrl(0)"), QStringLiteral("x"),
                           QStringLiteral("Close the Window"), R(0, 4, 19, 17), QColor(200, 40, 40),
@@ -292,10 +293,7 @@ void frmScope::buildControls()
     closeButton_->setOnCaptionColour(QColor(255, 255, 255));
     closeButton_->setCornerRadius(60);
     closeButton_->setFont(controlFont(8));
-    connect(closeButton_, &nkGlowButton::QueryClick, this, [this](bool& cancel) {
-        cancel = true;
-        closeClicked();
-    });
+    onClick(closeButton_, [this] { closeClicked(); });
 
     // The control panel.
     controlPanel_ = new QWidget(outline_);
@@ -325,10 +323,7 @@ void frmScope::buildControls()
         auto* b = button(cursorPanel, QStringLiteral("btn_Cursor(%1)").arg(i), cursorCaptions[i], cursorTips[i],
                          R(6 + 67 * (i % 2), 19 + 23 * (i / 2), 63, 20));
         cursorButtons_[static_cast<std::size_t>(i)] = b;
-        connect(b, &nkGlowButton::QueryClick, this, [this, i](bool& cancel) {
-            cancel = true;
-            cursorButtonClicked(i);
-        });
+        onClick(b, [this, i] { cursorButtonClicked(i); });
     }
 
     const QString runCaptions[2] = {QStringLiteral("Run"), QStringLiteral("Stop")};
@@ -352,10 +347,7 @@ void frmScope::buildControls()
         b->setBlinkRate(500);
         b->setGeometry(R(148 + 73 * i, 0, 69, 24));
         runStop_[static_cast<std::size_t>(i)] = b;
-        connect(b, &nkGlowButton::QueryClick, this, [this, i](bool& cancel) {
-            cancel = true;
-            runStopClicked(i);
-        });
+        onClick(b, [this, i] { runStopClicked(i); });
     }
 
     trigPanel_ = panel(controlPanel_, QStringLiteral("TriggerPanel"), QStringLiteral("Trigger"), R(148, 28, 142, 172));
@@ -367,10 +359,7 @@ void frmScope::buildControls()
                          QColor(190, 220, 255), QColor(190, 220, 255));
     trigSource_->setOffCaptionColour(QColor(0, 0, 0));
     trigSource_->setFont(controlFont(7));
-    connect(trigSource_, &nkGlowButton::QueryClick, this, [this](bool& cancel) {
-        cancel = true;
-        dso_.CycleTrigSource();
-    });
+    onClick(trigSource_, [this] { dso_.CycleTrigSource(); });
     label(trigPanel_, QStringLiteral("Mode"), R(2, 88, 138, 12));
     const QString modeCaptions[3] = {QStringLiteral("Auto"), QStringLiteral("Normal"), QStringLiteral("Single")};
     const QString modeTips[3] = {QStringLiteral("Auto Trigger Mode"), QStringLiteral("Normal Trigger Mode"),
@@ -379,10 +368,7 @@ void frmScope::buildControls()
         auto* b = button(trigPanel_, QStringLiteral("btn_Trig(%1)").arg(i), modeCaptions[i], modeTips[i],
                          R(4 + 45 * i, 101, 43, 19));
         trigMode_[static_cast<std::size_t>(i)] = b;
-        connect(b, &nkGlowButton::QueryClick, this, [this, i](bool& cancel) {
-            cancel = true;
-            trigModeClicked(i);
-        });
+        onClick(b, [this, i] { trigModeClicked(i); });
     }
     label(trigPanel_, QStringLiteral("Slope"), R(2, 124, 138, 12));
     const QString slopePictures[3] = {QStringLiteral("SlopeRising"), QStringLiteral("SlopeFalling"),
@@ -396,10 +382,7 @@ void frmScope::buildControls()
         b->setPicture(picture(slopePictures[i], dpr));
         slope_[static_cast<std::size_t>(i)] = b;
         const int code = slopeCodes[i];
-        connect(b, &nkGlowButton::QueryClick, this, [this, code](bool& cancel) {
-            cancel = true;
-            dso_.SetTrigSlope(code);
-        });
+        onClick(b, [this, code] { dso_.SetTrigSlope(code); });
     }
 
     auto* optionPanel =
@@ -413,10 +396,7 @@ void frmScope::buildControls()
         auto* b = button(optionPanel, QStringLiteral("btn_Options(%1)").arg(i), optionCaptions[i], optionTips[i],
                          optionRects[i]);
         options_[static_cast<std::size_t>(i)] = b;
-        connect(b, &nkGlowButton::QueryClick, this, [this, i](bool& cancel) {
-            cancel = true;
-            optionClicked(i);
-        });
+        onClick(b, [this, i] { optionClicked(i); });
     }
 
     // Hidden entry boxes: the cursor times beside their handles, the scales over their labels.
