@@ -55,6 +55,11 @@ TEST_F(ScopeWindow, KnobTurnsReachTheUnitAndComeBackAsItsReadBack)
     EXPECT_EQ(dso_.HSpanIndex(), 6);
     EXPECT_NEAR(hop("DSO.HSpan"), 0.12, 1e-6);
     mouse(sDiv, QEvent::MouseButtonRelease, sDiv->pointAt(q, stepAngle(6, 11) * kDeg));
+    // A flick let go within the timer's period still sets the time base.
+    turnKnob(1, {stepAngle(6, 11), stepAngle(7, 11), stepAngle(8, 11)});
+    EXPECT_EQ(dso_.HSpanIndex(), 8);
+    turnKnob(1, {stepAngle(8, 11), stepAngle(7, 11), stepAngle(6, 11)});
+    EXPECT_EQ(dso_.HSpanIndex(), 6);
     EXPECT_EQ(window_->Overlays().scaleText[1], "10.0 ms/div");
 
     // Volts per division: a display setting, shown at once.
