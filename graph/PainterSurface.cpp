@@ -1,5 +1,7 @@
 #include "PainterSurface.h"
 
+#include "ThinPolyline.h"
+
 #include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QHash>
@@ -192,7 +194,7 @@ void PainterSurface::drawPolyline(const QPointF *points, int count)
         scratch_[static_cast<std::size_t>(i)] = px(points[i]);
     if (count == 1)
         painter_.drawPoint(scratch_[0]);
-    else
+    else if (!DrawThinPolyline(painter_, scratch_.data(), count))
         painter_.drawPolyline(scratch_.data(), count);
     current_ = points[count - 1];
 }
