@@ -11,13 +11,15 @@
 #include <QStaticText>
 
 #include <cmath>
+#include <map>
 
 namespace {
 
 // Laid-out texts of pictures by font and text: labels and readings come back on
 // every repaint, and laying a text out costs more than drawing it. The texts go
-// with the application object (they hold fonts of its font database).
-QHash<QString, QStaticText> *laidOutTexts = nullptr;
+// with the application object (they hold fonts of its font database). A surface
+// keeps the table of its font, so a text is looked up by itself alone.
+std::map<QString, LaidOutTexts> *laidOutTexts = nullptr;
 
 void dropLaidOutTexts()
 {
@@ -25,21 +27,25 @@ void dropLaidOutTexts()
     laidOutTexts = nullptr;
 }
 
-const QStaticText &laidOut(const QString &text, const QFont &font)
+LaidOutTexts &laidOutTextsOf(const QFont &font)
 {
     if (!laidOutTexts) {
-        laidOutTexts = new QHash<QString, QStaticText>;
+        laidOutTexts = new std::map<QString, LaidOutTexts>;
         qAddPostRoutine(dropLaidOutTexts);
     }
-    const QString key = font.key() + QChar(0x1F) + text;
-    auto it = laidOutTexts->find(key);
-    if (it == laidOutTexts->end()) {
-        if (laidOutTexts->size() >= 1024)
-            laidOutTexts->clear();
+    return (*laidOutTexts)[font.key()];
+}
+
+const QStaticText &laidOut(LaidOutTexts &texts, const QString &text, const QFont &font)
+{
+    auto it = texts.find(text);
+    if (it == texts.end()) {
+        if (texts.size() >= 1024)
+            texts.clear();
         QStaticText laid(text);
         laid.setTextFormat(Qt::PlainText);
         laid.prepare(QTransform(), font);
-        it = laidOutTexts->insert(key, laid);
+        it = texts.insert(text, laid);
     }
     return *it;
 }
@@ -61,7 +67,9 @@ PainterSurface::PainterSurface(QPainter &painter, Kind kind, double unitsPerPixe
       dpr_(painter.device() ? painter.device()->devicePixelRatioF() : 1.0),
       metrics_(painter.font(), painter.device()),
       // Texts laid out once are placed as drawn text is on pictures of 96 dots per inch.
-      laidOutTexts_(kind == Picture && painter.device() && painter.device()->logicalDpiY() == 96)
+      texts_(kind == Picture && painter.device() && painter.device()->logicalDpiY() == 96
+                 ? &laidOutTextsOf(painter.font())
+                 : nullptr)
 {
     painter_.setRenderHint(QPainter::Antialiasing, false);
     painter_.setRenderHint(QPainter::TextAntialiasing, true);
@@ -146,6 +154,8 @@ void PainterSurface::setFont(const QFont &font)
         return;
     painter_.setFont(font);
     metrics_ = QFontMetricsF(painter_.font(), painter_.device());
+    if (texts_)
+        texts_ = &laidOutTextsOf(painter_.font());
 }
 
 void PainterSurface::clear()
@@ -250,8 +260,8 @@ void PainterSurface::drawImage(const QRectF &target, const QImage &image)
 
 double PainterSurface::textWidth(const QString &text) const
 {
-    if (laidOutTexts_)
-        return laidOut(text, painter_.font()).size().width() * upp_;
+    if (texts_)
+        return laidOut(*texts_, text, painter_.font()).size().width() * upp_;
     return metrics_.horizontalAdvance(text) * upp_;
 }
 
@@ -265,8 +275,8 @@ void PainterSurface::drawText(const QString &text)
     const QPen pen = painter_.pen();
     painter_.setPen(bwToQColor(textColor_));
     const QPointF p = px(current_);
-    if (laidOutTexts_ && painter_.transform().isIdentity())
-        painter_.drawStaticText(p, laidOut(text, painter_.font()));
+    if (texts_ && painter_.transform().isIdentity())
+        painter_.drawStaticText(p, laidOut(*texts_, text, painter_.font()));
     else
         painter_.drawText(QPointF(p.x(), p.y() + metrics_.ascent()), text);
     painter_.setPen(pen);

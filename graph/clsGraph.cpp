@@ -148,7 +148,6 @@ public:
         long i = from;
         while (i <= end) {
             double lo = std::numeric_limits<double>::infinity(), hi = -lo;
-            long loAt = i, hiAt = i;
             long k = i;
             if (!c.delimiterInside) {
                 const double left = c.graphLeft, right = c.graphRight;
@@ -156,15 +155,21 @@ public:
                     const double x = xs[k], y = ys[k];
                     if (!(x > left && x < right && y >= yMin && y <= yMax))
                         break; // beyond the column or the range, or not a number
-                    // Without branches: noise makes these unpredictable.
-                    const bool below = y < lo, above = y > hi;
-                    loAt = below ? k : loAt;
-                    hiAt = above ? k : hiAt;
-                    lo = below ? y : lo;
-                    hi = above ? y : hi;
+                    // Values only (minimum and maximum instructions, no branches):
+                    // noise makes branches on them unpredictable.
+                    lo = std::min(lo, y);
+                    hi = std::max(hi, y);
                 }
             }
             if (k > i) {
+                // The first points of the run holding its extremes.
+                long loAt = i, hiAt = i;
+                while (ys[loAt] != lo)
+                    ++loAt;
+                while (ys[hiAt] != hi)
+                    ++hiAt;
+                lo = ys[loAt];
+                hi = ys[hiAt];
                 const double pLo = map.y(lo), pHi = map.y(hi);
                 const bool falls = pHi <= pLo; // paint y falls as graph y rises
                 const double low = falls ? pHi : pLo, high = falls ? pLo : pHi;
