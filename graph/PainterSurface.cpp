@@ -11,15 +11,17 @@
 #include <QStaticText>
 
 #include <cmath>
-#include <map>
+#include <list>
+#include <utility>
 
 namespace {
 
 // Laid-out texts of pictures by font and text: labels and readings come back on
 // every repaint, and laying a text out costs more than drawing it. The texts go
 // with the application object (they hold fonts of its font database). A surface
-// keeps the table of its font, so a text is looked up by itself alone.
-std::map<QString, LaidOutTexts> *laidOutTexts = nullptr;
+// keeps the table of its font, so a text is looked up by itself alone; the
+// program draws in a handful of fonts.
+std::list<std::pair<QFont, LaidOutTexts>> *laidOutTexts = nullptr;
 
 void dropLaidOutTexts()
 {
@@ -30,10 +32,13 @@ void dropLaidOutTexts()
 LaidOutTexts &laidOutTextsOf(const QFont &font)
 {
     if (!laidOutTexts) {
-        laidOutTexts = new std::map<QString, LaidOutTexts>;
+        laidOutTexts = new std::list<std::pair<QFont, LaidOutTexts>>;
         qAddPostRoutine(dropLaidOutTexts);
     }
-    return (*laidOutTexts)[font.key()];
+    for (auto &[known, texts] : *laidOutTexts)
+        if (known == font)
+            return texts;
+    return laidOutTexts->emplace_back(font, LaidOutTexts()).second;
 }
 
 const QStaticText &laidOut(LaidOutTexts &texts, const QString &text, const QFont &font)
@@ -178,6 +183,11 @@ bool PainterSurface::fillAxisLine(QPointF a, QPointF b)
     // row floor(y2) (a horizontal one likewise).
     const double x0 = std::floor(std::min(a.x(), b.x()) * dpr_), x1 = std::floor(std::max(a.x(), b.x()) * dpr_);
     const double y0 = std::floor(std::min(a.y(), b.y()) * dpr_), y1 = std::floor(std::max(a.y(), b.y()) * dpr_);
+    // A column is one pixel a row: the same pixels set one by one cost less than
+    // a fill of a row each.
+    const QPointF ends[2] = {a, b};
+    if (x0 == x1 && y0 != y1 && DrawThinPolyline(painter_, ends, 2))
+        return true;
     painter_.fillRect(QRectF(x0 / dpr_, y0 / dpr_, (x1 - x0 + 1) / dpr_, (y1 - y0 + 1) / dpr_), penColor_);
     return true;
 }

@@ -3,6 +3,7 @@
 #include "GraphLabels.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -475,7 +476,17 @@ const clsGraph::AxisFormat &clsGraph::formatOf(int Axis) const
 QString clsGraph::labelText(int Axis, double value) const
 {
     const AxisFormat &f = formatOf(Axis);
-    return GraphLabelText(value, f.FormatMode, f.FormatStr, f.UnitSuffix);
+    if (Axis >= static_cast<int>(labels_.size()))
+        labels_.resize(static_cast<std::size_t>(Axis) + 1);
+    Labels &labels = labels_[static_cast<std::size_t>(Axis)];
+    if (labels.formatMode != f.FormatMode || labels.formatStr != f.FormatStr || labels.unitSuffix != f.UnitSuffix
+        || labels.byValue.size() >= 256)
+        labels = Labels{f.FormatMode, f.FormatStr, f.UnitSuffix, {}};
+    const auto bits = std::bit_cast<std::uint64_t>(value);
+    auto it = labels.byValue.constFind(bits);
+    if (it == labels.byValue.cend())
+        it = labels.byValue.insert(bits, GraphLabelText(value, f.FormatMode, f.FormatStr, f.UnitSuffix));
+    return *it;
 }
 
 clsGraph::Range clsGraph::axisRange(int Axis, Columns data, long P) const
