@@ -11,7 +11,7 @@ int main(int argc, char** argv)
 {
     BenchwareApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Benchware"));
-    QApplication::setDesktopFileName(QStringLiteral("benchware"));
+    QApplication::setDesktopFileName(QStringLiteral("com.nardek.benchware"));
     // The program ends when the application object has finished, not when its last
     // window closes (a restart closes every window first).
     QApplication::setQuitOnLastWindowClosed(false);

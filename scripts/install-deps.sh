@@ -12,6 +12,8 @@ packages=(
   libfftw3-dev
   qt6-svg-dev fonts-liberation2 poppler-utils unrtf libxml2-utils
   xvfb xauth ccache
+  dpkg-dev lintian desktop-file-utils appstream shared-mime-info udev man-db groff-base
+  x11-utils libglib2.0-bin file
 )
 
 missing=()
