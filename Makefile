@@ -1,11 +1,12 @@
 # Set-up and everyday commands. Each target installs what is missing first.
 BUILD_DIR ?= build
+SANITIZE_DIR ?= build-sanitize
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 # make install PREFIX=/opt/benchware (default /usr/local); DESTDIR=... stages it.
 PREFIX ?=
 
-.PHONY: all deps configure build test run bench install package clean
+.PHONY: all deps configure build test test-sanitize run bench install package clean
 
 all: build
 
@@ -21,6 +22,11 @@ build: configure
 test: build
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
+# The whole suite built with address and undefined-behaviour checks (leaks
+# included) in its own build folder, without the benchmarks.
+test-sanitize: deps
+	@bash scripts/test-sanitize.sh $(SANITIZE_DIR) $(JOBS)
+
 run: build
 	@bash scripts/run.sh $(BUILD_DIR)
 
@@ -35,4 +41,4 @@ package: build
 	@cmake --build $(BUILD_DIR) --target package
 
 clean:
-	@rm -rf $(BUILD_DIR)
+	@rm -rf $(BUILD_DIR) $(SANITIZE_DIR)

@@ -8,6 +8,8 @@
 #include "lMisc.h"
 #include "lString.h"
 
+#include <algorithm>
+
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
@@ -106,7 +108,7 @@ bool identify(std::int32_t id, QString& errorText)
     }
     bool found = false;
     const QString version = between(model, '[', ']', found);
-    ch.dev.vrsSoft = found ? static_cast<float>(lMisc_Val(version)) : 0.0f;
+    ch.dev.vrsSoft = found ? lMisc_ToSingle(lMisc_Val(version)) : 0.0f;
     const QString mode = between(model, '(', ')', found);
     ch.dev.mode = found ? lMisc_ValInt(mode) : 0;
     m_LoadHopFile(HWC_DEVICE_NK4630, x_ComDataPath(ch.dev.mode == 2 ? "A4630h0100m2.dat" : "A4630h0200.dat"));
@@ -126,7 +128,7 @@ bool identify(std::int32_t id, QString& errorText)
         else if (item == 3)
             ch.dev.sn = lString_Unquote(text);
         else
-            ch.dev.vrsHard = static_cast<float>(lMisc_Val(between(text, '[', ']', found)));
+            ch.dev.vrsHard = lMisc_ToSingle(lMisc_Val(between(text, '[', ']', found)));
     }
 
     const HwcDeviceType& type = x_DeviceType(HWC_DEVICE_NK4630);
@@ -398,7 +400,10 @@ void Hwc_DeviceProgramStatusLong(std::int32_t id, std::int32_t process, QVariant
 
     const QString savedResponse = ch.response;
     ch.response.clear(); // error answers come back as ordinary responses
-    const std::int32_t count = std::max(0, static_cast<std::int32_t>(values[2].toDouble()));
+    // The stack count is the unit's answer: variables p x 100 + 10 to p x 100 + 99
+    // hold the stack, so a larger count (or a wild one) reads no further.
+    constexpr double kMaxStack = 90;
+    const std::int32_t count = static_cast<std::int32_t>(std::clamp(values[2].toDouble(), 0.0, kMaxStack));
     stack.clear();
     for (std::int32_t i = 0; i < count; ++i) {
         const QString number = QString::number(process * 100 + i + 10);

@@ -142,8 +142,8 @@ void m_LoadHopFile(std::int32_t deviceType, const QString& path)
             const QString access = f[4].toUpper();
             hop.access = access == "READONLY" ? 1 : access == "WRITEONLY" ? 2 : 0;
             hop.flag = f[5].toUpper() == "YES";
-            hop.minimum = static_cast<float>(lMisc_Val(f[6]));
-            hop.maximum = static_cast<float>(lMisc_Val(f[7]));
+            hop.minimum = lMisc_ToSingle(lMisc_Val(f[6]));
+            hop.maximum = lMisc_ToSingle(lMisc_Val(f[7]));
         }
         line = reader.resumeLine() - 1;
     }
@@ -165,7 +165,7 @@ QString m_HopCommand(const HwcDeviceInfo& dev, bool write, const QString& hopNam
         if (!numeric)
             return ">HS" + number + "=" + lString_Quote(value.toString());
         bool ok = false;
-        float single = value.toFloat(&ok);
+        float single = lMisc_ToSingle(value.toDouble(&ok));
         if (!ok || value.typeId() == QMetaType::Bool)
             single = value.typeId() == QMetaType::Bool ? (value.toBool() ? -1.0f : 0.0f) : 0.0f;
         return ">HN" + number + "=" + lMisc_NumberToText(QVariant::fromValue(single));
@@ -231,7 +231,7 @@ void m_HopRelease(std::int32_t id, QVariantList& results, const QString& expecte
             for (int i = 0; i < fields.size(); ++i) {
                 const QChar kind = ch.hopKinds[i];
                 if (kind == 'N') {
-                    results[i] = static_cast<float>(lMisc_Val(fields[i]));
+                    results[i] = lMisc_ToSingle(lMisc_Val(fields[i]));
                 } else if (kind == 'S') {
                     results[i] = lString_Unquote(fields[i]);
                 } else if (checkWrites && fields[i] != expectedWriteResponse) {

@@ -44,7 +44,7 @@ float marginValue(QString text)
 {
     static const QRegularExpression decimalComma(QStringLiteral("^(\\s*[+-]?\\d+),(\\d)"));
     text.replace(decimalComma, QStringLiteral("\\1.\\2"));
-    return static_cast<float>(lMisc_Val(text));
+    return lMisc_ToSingle(lMisc_Val(text));
 }
 
 } // namespace

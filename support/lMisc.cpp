@@ -4,6 +4,7 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -131,6 +132,14 @@ std::int32_t lMisc_ValInt(const QString& text)
 bool lMisc_ValBool(const QString& text)
 {
     return lMisc_Val(text) != 0.0;
+}
+
+float lMisc_ToSingle(double value)
+{
+    constexpr double largest = std::numeric_limits<float>::max();
+    if (std::isfinite(value))
+        value = std::clamp(value, -largest, largest);
+    return static_cast<float>(value);
 }
 
 // ---------------------------------------------------------------------------

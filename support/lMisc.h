@@ -37,6 +37,10 @@ double lMisc_Val(const QString& text);
 std::int32_t lMisc_ValInt(const QString& text);
 // A stored flag: true when the leading number is not 0.
 bool lMisc_ValBool(const QString& text);
+// A number as a single-precision value: a finite number beyond the single range
+// gives the largest single of its sign (never an undefined conversion);
+// infinities and NaN stay what they are.
+float lMisc_ToSingle(double value);
 
 // ---------------------------------------------------------------------------
 // Formats a value with a numeric picture format and a point as decimal

@@ -18,7 +18,9 @@
 #include "UnitFolders.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -151,9 +153,59 @@ public:
     std::uint32_t writeTimeoutMs = 0;
 };
 
+// A host holds a simulated unit through a lock on the file "." + serial number +
+// ".lock" beside its socket, so that no second channel, in this program or
+// another, opens a unit that is in use: a unit serves one host at a time and
+// would close the second connection at once. The lock goes with its holder,
+// also when a program ends without closing.
+class UnitHold {
+public:
+    enum Result { Held, Taken, NoLock };
+
+    Result take(const std::string& socketPath)
+    {
+        const auto slash = socketPath.rfind('/');
+        path_ = socketPath.substr(0, slash + 1) + "." + socketPath.substr(slash + 1) + ".lock";
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+            if (fd_ < 0)
+                return NoLock;
+            if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+                const bool taken = errno == EWOULDBLOCK;
+                release(false);
+                return taken ? Taken : NoLock;
+            }
+            // The previous holder removes the file as it lets go: hold the file
+            // that is still there, not one that has just been removed.
+            struct stat held{}, named{};
+            if (::fstat(fd_, &held) == 0 && ::stat(path_.c_str(), &named) == 0 && held.st_ino == named.st_ino
+                && held.st_dev == named.st_dev)
+                return Held;
+            release(false);
+        }
+        return NoLock;
+    }
+
+    ~UnitHold() { release(true); }
+
+private:
+    void release(bool removeFile)
+    {
+        if (fd_ < 0)
+            return;
+        if (removeFile)
+            ::unlink(path_.c_str());
+        ::close(fd_);
+        fd_ = -1;
+    }
+
+    std::string path_;
+    int fd_ = -1;
+};
+
 class SocketDevice : public OpenDevice {
 public:
-    explicit SocketDevice(int fd) : fd_(fd) {}
+    SocketDevice(int fd, std::unique_ptr<UnitHold> hold) : fd_(fd), hold_(std::move(hold)) {}
     ~SocketDevice() override { ::close(fd_); }
 
     FT_STATUS purge(std::uint32_t mask) override
@@ -225,6 +277,7 @@ private:
         return ::poll(&p, 1, static_cast<int>(timeoutMs)) > 0;
     }
     int fd_;
+    std::unique_ptr<UnitHold> hold_;   // let go after the connection has closed
 };
 
 class FtdiDevice : public OpenDevice {
@@ -312,6 +365,9 @@ OpenDevice* find(FT_HANDLE handle)
 
 std::unique_ptr<OpenDevice> openSocket(const std::string& path)
 {
+    auto hold = std::make_unique<UnitHold>();
+    if (hold->take(path) == UnitHold::Taken)
+        return nullptr; // in use by another channel or program
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return nullptr;
@@ -326,7 +382,7 @@ std::unique_ptr<OpenDevice> openSocket(const std::string& path)
         ::close(fd);
         return nullptr;
     }
-    return std::make_unique<SocketDevice>(fd);
+    return std::make_unique<SocketDevice>(fd, std::move(hold));
 }
 
 std::unique_ptr<OpenDevice> openFtdi(int bus, int address)

@@ -49,7 +49,9 @@ void usage(FILE* to)
         "  --garbage N          send a few stray bytes before every N-th data packet\n"
         "  --odd-records N      give the first N data records one byte too many\n"
         "  --unplug-after MS    leave the bus MS milliseconds after start\n"
-        "  --unplug-for MS      and come back MS milliseconds later (default: stay away)\n",
+        "  --unplug-for MS      and come back MS milliseconds later (default: stay away)\n"
+        "  --repeat-faults      drop every N-th answer, not only one; unplug again MS after\n"
+        "                       coming back, and so on\n",
         to);
 }
 
@@ -99,6 +101,7 @@ int main(int argc, char** argv)
         else if (a == "--odd-records") o.faults.oddRecords = whole(1, 1000000);
         else if (a == "--unplug-after") o.faults.unplugAfterMs = whole(0, 86400000);
         else if (a == "--unplug-for") o.faults.unplugForMs = whole(1, 86400000);
+        else if (a == "--repeat-faults") o.faults.repeat = true;
         else if (a == "--help" || a == "-h") { usage(stdout); return 0; }
         else {
             std::fprintf(stderr, "nk4630-sim: unknown option %s\n", a.c_str());
@@ -133,6 +136,9 @@ int main(int argc, char** argv)
     std::fflush(stdout);
     while (!g_stop)
         sim.pump(10);
-    std::printf("NK-4630 simulator %s stopped\n", o.unit.serial.c_str());
+    const nksim::UnitStats st = sim.stats();
+    std::printf("NK-4630 simulator %s stopped: %ld commands, %ld records sent, %ld acknowledged, %ld dropped; "
+                "%ld packets dropped from the output (host not reading)\n",
+                o.unit.serial.c_str(), st.commands, st.recordsSent, st.recordsAcked, st.dropped, st.outputDropped);
     return 0;
 }

@@ -17,6 +17,8 @@ struct Faults {
     int oddRecords = 0;             // the next n data records carry one byte too many
     int unplugAfterMs = -1;         // leave the bus this long after the faults are set (-1: never)
     int unplugForMs = 0;            // and come back this long afterwards (0: stay away until replugged)
+    bool repeat = false;            // every dropAnswer-th answer is lost, not only one; back on the bus,
+                                    // the unit leaves again unplugAfterMs later (with unplugForMs above 0)
 };
 
 } // namespace nksim

@@ -3,6 +3,7 @@
 #include "Text.h"
 
 #include <charconv>
+#include <cmath>
 #include <sstream>
 #include <stdexcept>
 
@@ -22,11 +23,12 @@ std::string trim(const std::string& s)
     return t;
 }
 
+// A whole field as a finite decimal number.
 bool toNumber(const std::string& s, double& v)
 {
     const char* end = s.data() + s.size();
     auto [p, ec] = std::from_chars(s.data(), end, v);
-    return ec == std::errc() && p == end;
+    return ec == std::errc() && p == end && std::isfinite(v);
 }
 
 } // namespace
@@ -45,8 +47,9 @@ bool HopTable::parse(const std::string& text, std::string& error)
             break;
         if (!t.empty() && t.front() == '[')
             inGeneral = (t == "[GENERAL]");
-        else if (inGeneral && t.rfind("NUMHOPS=", 0) == 0)
-            count = std::atoi(t.c_str() + 8);
+        else if (inGeneral && t.rfind("NUMHOPS=", 0) == 0 &&
+                 std::from_chars(t.data() + 8, t.data() + t.size(), count).ec != std::errc())
+            count = 0;
     }
     if (count < 1 || count > 999) {
         error = "NumHops missing or out of range";
@@ -71,11 +74,12 @@ bool HopTable::parse(const std::string& text, std::string& error)
             error = "bad record: " + line;
             return false;
         }
-        d.number = static_cast<int>(number);
-        if (d.number < 1 || d.number > count || !hops_[d.number - 1].name.empty()) {
+        if (!(number >= 1 && number <= count && number == std::floor(number)) ||
+            !hops_[static_cast<std::size_t>(number) - 1].name.empty()) {
             error = "bad or repeated number: " + line;
             return false;
         }
+        d.number = static_cast<int>(number);
         d.name = f[1] + "." + f[2];
         d.text = upper(f[3]) != "FLOATING";
         d.readOnly = upper(f[4]) == "READONLY";

@@ -18,8 +18,6 @@ namespace nksim {
 
 namespace {
 
-constexpr std::size_t kMaxSerialBacklog = 64 * 1024;   // what a host that does not read can leave waiting
-
 // The folder for the unit's socket or COM link: made private to this user, or
 // one that already is. In a folder others may write to, another user could put
 // a socket or link of their own in the unit's place.
@@ -69,6 +67,13 @@ bool writeSome(int fd, std::vector<std::uint8_t>& pending, bool socket)
         pending.erase(pending.begin(), pending.begin() + n);
     }
     return true;
+}
+
+// True once the peer of a socket that is not being read has gone.
+bool hungUp(int fd)
+{
+    pollfd p{fd, 0, 0};
+    return poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR)) != 0;
 }
 
 } // namespace
@@ -262,20 +267,20 @@ void Simulator::syncPresence(std::uint64_t now)
     }
 }
 
+// The unit's output is taken only once the host has taken what came before: what
+// a host does not read waits in the unit, which bounds it.
 void Simulator::flushOutput(std::uint64_t now)
 {
-    auto usb = unit_->takeOutput(Port::Usb, now);
     if (clientFd_ >= 0) {
-        usbPending_.insert(usbPending_.end(), usb.begin(), usb.end());
+        if (usbPending_.empty())
+            usbPending_ = unit_->takeOutput(Port::Usb, now);
         if (!writeSome(clientFd_, usbPending_, true))
             closeClient();
     }
     if (ptyMaster_ >= 0) {
-        auto serial = unit_->takeOutput(Port::Serial, now);
-        serialPending_.insert(serialPending_.end(), serial.begin(), serial.end());
+        if (serialPending_.empty())
+            serialPending_ = unit_->takeOutput(Port::Serial, now);
         writeSome(ptyMaster_, serialPending_, false);
-        if (serialPending_.size() > kMaxSerialBacklog)
-            serialPending_.clear();
     }
 }
 
@@ -292,9 +297,13 @@ void Simulator::pump(int maxWaitMs)
         if (fd >= 0)
             fds.push_back(pollfd{fd, events, 0});
     };
+    // A host that does not read while the unit's output is full is not read either
+    // (its writes wait), so the answers owed to it stay bounded.
+    const bool takeUsb = !unit_->outputFull(Port::Usb);
+    const bool takeSerial = !unit_->outputFull(Port::Serial);
     watch(listenFd_, POLLIN);
-    watch(clientFd_, static_cast<short>(POLLIN | (usbPending_.empty() ? 0 : POLLOUT)));
-    watch(ptyMaster_, static_cast<short>(POLLIN | (serialPending_.empty() ? 0 : POLLOUT)));
+    watch(clientFd_, static_cast<short>((takeUsb ? POLLIN : 0) | (usbPending_.empty() ? 0 : POLLOUT)));
+    watch(ptyMaster_, static_cast<short>((takeSerial ? POLLIN : 0) | (serialPending_.empty() ? 0 : POLLOUT)));
     const std::uint64_t next = unit_->nextEventUs(now);
     const int timeout = std::min<int>(maxWaitMs, static_cast<int>((next - now + 999) / 1000));
     const int lineBaud = lineBaud_;   // bytes now waiting were sent with the setting seen before the wait
@@ -307,6 +316,13 @@ void Simulator::pump(int maxWaitMs)
     std::uint8_t buf[4096];
     if (clientFd_ >= 0) {
         for (;;) {
+            if (unit_->outputFull(Port::Usb)) {
+                if (hungUp(clientFd_)) {
+                    closeClient();
+                    log("host disconnected");
+                }
+                break;
+            }
             const ssize_t n = read(clientFd_, buf, sizeof buf);
             if (n > 0) {
                 unit_->receive(Port::Usb, buf, static_cast<std::size_t>(n), now);
@@ -333,7 +349,7 @@ void Simulator::pump(int maxWaitMs)
     }
     if (ptyMaster_ >= 0) {
         ssize_t n;
-        while ((n = read(ptyMaster_, buf, sizeof buf)) > 0)
+        while (!unit_->outputFull(Port::Serial) && (n = read(ptyMaster_, buf, sizeof buf)) > 0)
             unit_->receive(Port::Serial, buf, static_cast<std::size_t>(n), now, lineBaud);
         lineBaud_ = sampleLineBaud();
         unit_->serialLineSpeed(lineBaud_);

@@ -4,13 +4,16 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 namespace nksim {
 
 std::string formatNumber(double value)
 {
+    if (!std::isfinite(value) || std::fabs(value) > std::numeric_limits<float>::max())
+        return "0";
     const float f = static_cast<float>(value);
-    if (!std::isfinite(f) || std::fabs(f) < 1e-30f)
+    if (std::fabs(f) < 1e-30f)
         return "0";
     std::array<char, 64> buf{};
     const auto res = std::to_chars(buf.data(), buf.data() + buf.size(), f, std::chars_format::fixed);

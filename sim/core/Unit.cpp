@@ -147,10 +147,8 @@ void Unit::boot(std::uint64_t nowUs, bool factory)
 void Unit::leaveBus(std::uint64_t nowUs, std::uint64_t awayUs)
 {
     awayUntilUs_ = awayUs == kForever ? kForever : nowUs + awayUs;
-    for (Link& l : links_) {
-        l.out.clear();
-        l.line.clear();
-    }
+    for (Link& l : links_)
+        l.clear();
 }
 
 bool Unit::present(std::uint64_t nowUs) const
@@ -182,8 +180,7 @@ void Unit::detach(Port port)
 {
     Link& l = links_[static_cast<int>(port)];
     l.attached = false;
-    l.out.clear();
-    l.line.clear();
+    l.clear();
 }
 
 void Unit::serialLineSpeed(int baud)
@@ -235,7 +232,9 @@ void Unit::handleLine(Port port, std::string line, std::uint64_t nowUs)
             response += execute(port, parts[i], nowUs, dueUs);
         }
     }
-    const bool drop = faults_.dropAnswer > 0 && ++answersSinceFaults_ == faults_.dropAnswer;
+    const bool drop = faults_.dropAnswer > 0 &&
+                      (faults_.repeat ? ++answersSinceFaults_ % faults_.dropAnswer == 0
+                                      : ++answersSinceFaults_ == faults_.dropAnswer);
     if (options_.trace)
         options_.trace(port, line, drop ? "(answer dropped)" : response);
     if (drop)
@@ -307,7 +306,7 @@ std::string Unit::execute(Port port, const std::string& command, std::uint64_t n
         const int error = processes_.variable(head[2], n, nowUs, value);
         return error ? fail(error) : value;
     }
-    if (!head.empty() && head[0] == 'P') {
+    if (head.size() >= 2 && head[0] == 'P') {   // "P" + the letter of the action, then its argument
         const std::string r = programControl(cmd, nowUs, answerDueUs);
         return r == "OK" ? r : fail(std::atoi(r.c_str() + 4));
     }
@@ -441,9 +440,9 @@ std::string Unit::readHop(Port port, const HopDef& d, std::uint64_t nowUs)
 std::string Unit::writeHop(Port port, const HopDef& d, double value, std::uint64_t answerDueUs)
 {
     const std::string key = upper(d.name);
-    if (d.maximum > d.minimum)
-        value = std::clamp(value, d.minimum, d.maximum);
-    value = static_cast<float>(value);
+    constexpr double largest = std::numeric_limits<float>::max();
+    value = d.maximum > d.minimum ? std::clamp(value, d.minimum, d.maximum) : std::clamp(value, -largest, largest);
+    value = static_cast<float>(value);   // the unit keeps singles
     if (kWholeNumbers.count(key))
         value = std::round(value);
 
@@ -512,20 +511,33 @@ std::string Unit::writeText(const HopDef& d, const std::string& text)
     return "OK";
 }
 
-void Unit::queueOutput(Port port, std::uint64_t dueUs, std::vector<std::uint8_t> bytes)
+void Unit::queueOutput(Port port, std::uint64_t dueUs, std::vector<std::uint8_t> bytes, bool data)
 {
-    auto& out = links_[static_cast<int>(port)].out;
+    Link& link = links_[static_cast<int>(port)];
+    auto& out = link.out;
     auto at = out.end();
     while (at != out.begin() && std::prev(at)->dueUs > dueUs)
         --at;
-    out.insert(at, Chunk{dueUs, std::move(bytes)});
+    link.waiting += bytes.size();
+    out.insert(at, Chunk{dueUs, std::move(bytes), data});
+    // A host that does not read: the oldest data packets give way. A record
+    // dropped here was not acknowledged and is sent again.
+    for (auto it = out.begin(); link.waiting > options_.outputLimit && it != out.end();) {
+        if (!it->data) {
+            ++it;
+            continue;
+        }
+        link.waiting -= it->bytes.size();
+        it = out.erase(it);
+        ++outputDropped_;
+    }
 }
 
 void Unit::answer(Port port, const std::string& text, std::uint64_t dueUs)
 {
     std::vector<std::uint8_t> bytes(text.begin(), text.end());
     bytes.push_back('\r');
-    queueOutput(port, dueUs, std::move(bytes));
+    queueOutput(port, dueUs, std::move(bytes), false);
 }
 
 void Unit::advance(std::uint64_t nowUs)
@@ -533,6 +545,8 @@ void Unit::advance(std::uint64_t nowUs)
     if (unplugAtUs_ && nowUs >= unplugAtUs_) {
         unplugAtUs_ = 0;
         leaveBus(nowUs, faults_.unplugForMs > 0 ? static_cast<std::uint64_t>(faults_.unplugForMs) * kMs : kForever);
+        if (faults_.repeat && faults_.unplugForMs > 0)
+            unplugAtUs_ = awayUntilUs_ + static_cast<std::uint64_t>(std::max(faults_.unplugAfterMs, 0)) * kMs;
         outstanding_ = false;   // lost on the way; sent again once back
     }
     if (!present(nowUs))
@@ -629,7 +643,7 @@ void Unit::streamRecords(std::uint64_t nowUs)
         std::vector<std::uint8_t> p{ESC, 2};
         p.insert(p.end(), text.begin(), text.end());
         p.insert(p.end(), {SI, ETX, ETX});
-        queueOutput(xferPort_, nowUs, std::move(p));
+        queueOutput(xferPort_, nowUs, std::move(p), true);
         ++textPackets_;
     }
 }
@@ -643,19 +657,30 @@ void Unit::sendRecord(std::uint64_t nowUs)
     bytes.insert(bytes.end(), {ESC, 255, static_cast<std::uint8_t>(n & 0xFF), static_cast<std::uint8_t>(n >> 8),
                                seq_, current_.kind});
     bytes.insert(bytes.end(), current_.payload.begin(), current_.payload.end());
-    queueOutput(xferPort_, nowUs, std::move(bytes));
+    queueOutput(xferPort_, nowUs, std::move(bytes), true);
     sentAtUs_ = nowUs;
 }
 
 std::vector<std::uint8_t> Unit::takeOutput(Port port, std::uint64_t nowUs)
 {
     std::vector<std::uint8_t> bytes;
-    auto& out = links_[static_cast<int>(port)].out;
-    while (!out.empty() && out.front().dueUs <= nowUs) {
-        bytes.insert(bytes.end(), out.front().bytes.begin(), out.front().bytes.end());
-        out.pop_front();
+    Link& link = links_[static_cast<int>(port)];
+    while (!link.out.empty() && link.out.front().dueUs <= nowUs) {
+        bytes.insert(bytes.end(), link.out.front().bytes.begin(), link.out.front().bytes.end());
+        link.waiting -= link.out.front().bytes.size();
+        link.out.pop_front();
     }
     return bytes;
+}
+
+std::size_t Unit::waiting(Port port) const
+{
+    return links_[static_cast<int>(port)].waiting;
+}
+
+bool Unit::outputFull(Port port) const
+{
+    return waiting(port) >= options_.outputLimit;
 }
 
 std::uint64_t Unit::nextEventUs(std::uint64_t nowUs) const
@@ -685,6 +710,7 @@ UnitStats Unit::stats() const
     s.resends = resends_;
     s.dropped = dropped_;
     s.textPackets = textPackets_;
+    s.outputDropped = outputDropped_;
     return s;
 }
 

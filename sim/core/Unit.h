@@ -31,6 +31,9 @@ struct UnitOptions {
     std::string softwareVersion = "1.02";
     std::string hardwareVersion = "2.10";
     int textPacketEvery = 8;            // a status text packet after every n-th record (0: none)
+    // Bytes that may wait on a link for a host that does not read. Beyond it the
+    // oldest data packets give way; answers never do (see outputFull).
+    std::size_t outputLimit = 64 * 1024;
     // Power-up values of the measuring side's parameters, by HOP name (for
     // example the line scene "Sim.Scene"); they stand in for the factory values.
     std::vector<std::pair<std::string, double>> powerUpValues;
@@ -51,6 +54,7 @@ struct UnitStats {
     long resends = 0;
     long dropped = 0;         // records discarded (queue full or never acknowledged)
     long textPackets = 0;
+    long outputDropped = 0;   // data packets discarded from the output: the host did not read them
 };
 
 class Unit {
@@ -75,6 +79,11 @@ public:
     void advance(std::uint64_t nowUs);
     // The bytes due on a port by now.
     std::vector<std::uint8_t> takeOutput(Port port, std::uint64_t nowUs);
+    // Bytes waiting on a port, due or not.
+    std::size_t waiting(Port port) const;
+    // True while the output of a port is full: the unit takes no more bytes from
+    // that host until it reads, so the answers it owes stay bounded too.
+    bool outputFull(Port port) const;
     // When the unit next has something to do (never later than 10 ms from now).
     std::uint64_t nextEventUs(std::uint64_t nowUs) const;
 
@@ -95,11 +104,19 @@ private:
     struct Chunk {
         std::uint64_t dueUs;
         std::vector<std::uint8_t> bytes;
+        bool data;   // a data or text packet (may give way), not an answer
     };
     struct Link {
         std::string line;
         std::deque<Chunk> out;
+        std::size_t waiting = 0;   // bytes in out
         bool attached = false;
+        void clear()
+        {
+            out.clear();
+            waiting = 0;
+            line.clear();
+        }
     };
 
     struct InfoItem {
@@ -121,7 +138,7 @@ private:
     std::string modelText() const;
     std::string softwareVersion() const;
 
-    void queueOutput(Port port, std::uint64_t dueUs, std::vector<std::uint8_t> bytes);
+    void queueOutput(Port port, std::uint64_t dueUs, std::vector<std::uint8_t> bytes, bool data);
     void answer(Port port, const std::string& text, std::uint64_t dueUs);
     void streamRecords(std::uint64_t nowUs);
     void sendRecord(std::uint64_t nowUs);
@@ -168,7 +185,7 @@ private:
     std::uint8_t seq_ = 0;
     std::uint64_t sentAtUs_ = 0;
     int resendCount_ = 0;
-    long recordsSent_ = 0, recordsAcked_ = 0, resends_ = 0, dropped_ = 0, textPackets_ = 0;
+    long recordsSent_ = 0, recordsAcked_ = 0, resends_ = 0, dropped_ = 0, textPackets_ = 0, outputDropped_ = 0;
     long packetsSinceGarbage_ = 0;
 };
 

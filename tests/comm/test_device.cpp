@@ -261,5 +261,25 @@ TEST_F(DeviceTest, ResetRestartAndStatus)
               "Hwc_DeviceProgramStatusShort: Invalid 'Process' parameter value:  5\r\n");
 }
 
+// A stack count beyond what the unit's variables can hold (or a wild one) reads
+// the stack's 90 places and no more.
+TEST_F(DeviceTest, LongStatusReadsNoMoreThanTheStackCanHold)
+{
+    auto unit = Peer::usb(runtime, "SN110001");
+    unit->setResponder([](const QByteArray& line) -> std::optional<Step> {
+        if (line == "?VN102")
+            return Step{{}, "1e10\r"};
+        return Step{{}, line.startsWith("?VN") ? "1\r" : "\"t\"\r"};
+    });
+    const std::int32_t id = openActive("SN110001");
+    x_Channel(id).dev.id = HWC_DEVICE_NK4630;
+    QVariantList values;
+    QStringList stack;
+    Hwc_DeviceProgramStatusLong(id, 1, values, stack);
+    ASSERT_EQ(stack.size(), 90);
+    EXPECT_EQ(stack.front(), "N:1");
+    EXPECT_EQ(unit->received().last(), "?VN199");
+}
+
 } // namespace
 } // namespace commtest

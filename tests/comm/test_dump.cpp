@@ -68,8 +68,9 @@ TEST_F(DumpTest, DumpLayout)
 TEST_F(DumpTest, ShutdownClosesEveryChannel)
 {
     auto unit = Peer::usb(runtime, "SN110001");
+    auto other = Peer::usb(runtime, "SN110002");
     const std::int32_t a = openActive("SN110001");
-    const std::int32_t b = openActive("SN110001");
+    const std::int32_t b = openActive("SN110002");
     Hwc_Shutdown();
     for (std::int32_t id : {a, b}) {
         EXPECT_FALSE(x_Channel(id).open);

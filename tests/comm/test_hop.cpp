@@ -2,6 +2,9 @@
 
 #include "CommFixture.h"
 
+#include <cmath>
+#include <limits>
+
 namespace commtest {
 namespace {
 
@@ -78,6 +81,46 @@ TEST_F(HopTest, CommandsByName)
     };
     for (const Case& c : cases)
         EXPECT_EQ(command(c.write, c.name, c.value), c.command) << c.name.toStdString();
+}
+
+// Numbers from the definition file, from the unit and from the models that a
+// single cannot hold: the nearest single, never an undefined conversion.
+TEST_F(HopTest, NumbersBeyondASingle)
+{
+    constexpr float kMax = std::numeric_limits<float>::max();
+    runtime.writeComData("A4630h0200.dat", "[GENERAL]\r\nNumHops=4\r\n[HOPDATA]\r\nheading\r\n"
+                                           "1,A,Huge,FLOATING,RW,NO,-1e308,1e308\r\n"
+                                           "2,A,NotNumbers,FLOATING,RW,NO,nan,inf\r\n"
+                                           "3,A,Empty,FLOATING,RW,NO,,\r\n"
+                                           "4,A,Tiny,FLOATING,RW,NO,1e-300,-1e-300\r\n");
+    m_LoadHopFile(HWC_DEVICE_NK4630, runtime.comData() + "/A4630h0200.dat");
+    const std::vector<HwcHop>& hops = x_DeviceType(HWC_DEVICE_NK4630).hops;
+    ASSERT_EQ(hops.size(), 5u);
+    const std::pair<float, float> ranges[] = {{-kMax, kMax}, {0, 0}, {0, 0}, {0, 0}};
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(hops[i + 1].minimum, ranges[i].first) << i + 1;
+        EXPECT_EQ(hops[i + 1].maximum, ranges[i].second) << i + 1;
+    }
+
+    auto unit = Peer::usb(runtime, "SN110001");
+    unit->script({{"?HN1:?HN2:?HN3:?HN4:?HN1:?HN1", "1e308:-1e308:nan:inf::1e999\r"}});
+    const std::int32_t id = openActive("SN110001");
+    QVariant unused;
+    for (const char* name : {"A.Huge", "A.NotNumbers", "A.Empty", "A.Tiny", "A.Huge", "A.Huge"})
+        Hwc_DeviceGetHop(unused, id, name, true);
+    QVariantList results;
+    Hwc_DeviceHopRelease(id, results, "OK");
+    EXPECT_EQ(results, QVariantList({kMax, -kMax, 0.0f, 0.0f, 0.0f, 0.0f, QVariant()}));
+    EXPECT_TRUE(unit->mismatches().isEmpty()) << unit->mismatches().join(";").toStdString();
+
+    // What a model hands over to write: a number beyond a single is sent as the
+    // largest single, what is not a number as 0.
+    const QString huge = command(true, "A.Huge", 1e308);
+    EXPECT_TRUE(huge.startsWith(">HN1=3402823")) << huge.toStdString();
+    EXPECT_EQ(huge.mid(5).size(), 39) << huge.toStdString();   // all digits, no exponent
+    EXPECT_TRUE(command(true, "A.Huge", -1e308).startsWith(">HN1=-3402823"));
+    EXPECT_EQ(command(true, "A.Huge", std::nan("")), ">HN1=0");
+    EXPECT_EQ(command(true, "A.Huge", QString("")), ">HN1=0");
 }
 
 TEST_F(HopTest, RecordNumberedZeroStopsLoading)

@@ -60,14 +60,50 @@ TEST_F(LinkTest, OpenFailuresGiveTheirTexts)
 
 TEST_F(LinkTest, EleventhOpenFindsNoFreeChannel)
 {
-    auto unit = Peer::usb(runtime, "SN110001");
+    std::vector<std::unique_ptr<Peer>> units;
+    for (int i = 1; i <= 11; ++i)
+        units.push_back(Peer::usb(runtime, QString("SN1100%1").arg(i, 2, 10, QChar('0'))));
+    const auto settings = [](int unit) { return QString("SERIAL=SN1100%1").arg(unit, 2, 10, QChar('0')); };
     QString error;
     for (std::int32_t i = 1; i <= 10; ++i)
-        ASSERT_EQ(Hwc_ChannelOpen(HWC_DEVICE_GENERIC, HWC_LINK_USB, "SERIAL=SN110001", error), i);
-    EXPECT_EQ(Hwc_ChannelOpen(HWC_DEVICE_GENERIC, HWC_LINK_USB, "SERIAL=SN110001", error), 0);
+        ASSERT_EQ(Hwc_ChannelOpen(HWC_DEVICE_GENERIC, HWC_LINK_USB, settings(i), error), i) << error.toStdString();
+    EXPECT_EQ(Hwc_ChannelOpen(HWC_DEVICE_GENERIC, HWC_LINK_USB, settings(11), error), 0);
     EXPECT_EQ(error, "Can not open communications channel.  All available channels are being used.");
     Hwc_ChannelClose(4);
-    EXPECT_EQ(Hwc_ChannelOpen(HWC_DEVICE_GENERIC, HWC_LINK_USB, "SERIAL=SN110001", error), 4);
+    EXPECT_EQ(Hwc_ChannelOpen(HWC_DEVICE_GENERIC, HWC_LINK_USB, settings(11), error), 4);
+}
+
+// A unit that a channel holds is not opened a second time, by this program or
+// another: the open fails as for any device that cannot be opened.
+TEST_F(LinkTest, AUnitHeldByAChannelDoesNotOpenAgain)
+{
+    auto unit = Peer::usb(runtime, "SN110001");
+    auto com = Peer::rs232(runtime, 1);
+    QString error;
+    ASSERT_EQ(Hwc_ChannelOpen(HWC_DEVICE_NK4630, HWC_LINK_USB, "SERIAL=SN110001", error), 1);
+    ASSERT_EQ(Hwc_ChannelOpen(HWC_DEVICE_GENERIC, HWC_LINK_RS232, "PORT=1", error), 2);
+    const struct {
+        std::int32_t link;
+        QString settings, error;
+    } cases[] = {
+        {HWC_LINK_USB, "SERIAL=SN110001", "Can't open channel:  [FT-Open:3]"},
+        {HWC_LINK_USB, "INDEX=0", "Can't open channel:  [FT-Open:3]"},
+        {HWC_LINK_RS232, "PORT=1", "8010 [The port is not available: "},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Hwc_ChannelOpen(HWC_DEVICE_GENERIC, c.link, c.settings, error), 0) << c.settings.toStdString();
+        EXPECT_TRUE(error.startsWith("Can not open communications channel.  " + c.error)) << error.toStdString();
+    }
+    EXPECT_EQ(unit->connections(), 1);
+    for (std::int32_t id = 3; id <= 10; ++id)
+        EXPECT_FALSE(x_Channel(id).open);
+
+    // Let go, the unit opens again; the hold leaves nothing behind on the bus.
+    Hwc_ChannelClose(1);
+    EXPECT_EQ(Hwc_ChannelOpen(HWC_DEVICE_GENERIC, HWC_LINK_USB, "SERIAL=SN110001", error), 1) << error.toStdString();
+    Hwc_ChannelClose(1);
+    EXPECT_EQ(QDir(runtime.usbFolder()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"SN110001"});
 }
 
 TEST_F(LinkTest, StatusTextListsTheSettingsInEffect)

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 
 namespace {
 
@@ -155,6 +156,18 @@ INSTANTIATE_TEST_SUITE_P(
                  [](PageSetupRecord &r) {
                      r.IsFooterAdded = true;
                      r.Footer = QStringLiteral("Line");
+                 }},
+        // Numbers a single cannot hold, and texts that are not numbers.
+        ReadCase{"margins_beyond_a_single",
+                 QStringLiteral("MARGINTOP=1e308") + RS + QStringLiteral("MARGINBOT=-1e308") + RS
+                     + QStringLiteral("MARGINLEFT=nan") + RS + QStringLiteral("MARGINRIGHT=") + RS
+                     + QStringLiteral("OUTPUTTO=1e308"),
+                 [](PageSetupRecord &r) {
+                     r.MarginTop = std::numeric_limits<float>::max();
+                     r.MarginBottom = -std::numeric_limits<float>::max();
+                     r.MarginLeft = 0;
+                     r.MarginRight = 0;
+                     r.OutputTo = 0;
                  }},
         ReadCase{"empty_text", QString(), [](PageSetupRecord &) {}}),
     [](const testing::TestParamInfo<ReadCase> &info) { return std::string(info.param.name); });

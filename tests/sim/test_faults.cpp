@@ -91,3 +91,30 @@ TEST_F(SimTest, UnplugsAndComesBack)
     sim_->replug();
     EXPECT_TRUE(host_.connectUsb(sim_->socketPath(), 1000));
 }
+
+// Repeated faults, as a long soak uses them: every n-th answer is lost, and the
+// unit leaves the bus and comes back again and again.
+TEST_F(SimTest, RepeatedFaultsComeBackEveryTime)
+{
+    start(2);
+    nksim::Faults f;
+    f.dropAnswer = 3;
+    f.repeat = true;
+    sim_->setFaults(f);
+    std::string answered;
+    for (int i = 1; i <= 7; ++i)
+        answered += host_.ask("?HN8", i % 3 == 0 ? 300 : 2000) == "2" ? "a" : "-";
+    EXPECT_EQ(answered, "aa-aa-a");
+
+    f = {};
+    f.unplugAfterMs = 150;
+    f.unplugForMs = 150;
+    f.repeat = true;
+    sim_->setFaults(f);
+    for (int cycle = 0; cycle < 4; ++cycle) {
+        SCOPED_TRACE(cycle);
+        ASSERT_TRUE(host_.closedByPeer(2000));
+        ASSERT_TRUE(host_.connectUsb(sim_->socketPath(), 2000));
+        EXPECT_EQ(host_.ask("?HN8"), "2");
+    }
+}

@@ -62,6 +62,29 @@ TEST(DefinitionFiles, NameEveryParameterTheProgramUses)
     EXPECT_NE(tables[0].byName("DSO.RunStop")->number, tables[1].byName("DSO.RunStop")->number);
 }
 
+// Fields that are not numbers, or numbers no field can hold, make a bad file.
+TEST(DefinitionFiles, RefuseNumbersThatAreNotNumbers)
+{
+    const auto file = [](const std::string& numHops, const std::string& record) {
+        return "[GENERAL]\nNumHops=" + numHops + "\n[HOPDATA]\nNum,Group,Member,Type,Access,NonVolatile,Min,Max\n" +
+               record + "\n";
+    };
+    const std::string good = "1,A,B,FLOATING,READWRITE,NO,0,1";
+    nksim::HopTable table;
+    std::string error;
+    ASSERT_TRUE(table.parse(file("1", good), error)) << error;
+    const std::pair<std::string, std::string> bad[] = {
+        {"99999999999", good}, {"", good}, {"nan", good},
+        {"1", "nan,A,B,FLOATING,READWRITE,NO,0,1"}, {"1", "1e308,A,B,FLOATING,READWRITE,NO,0,1"},
+        {"1", "inf,A,B,FLOATING,READWRITE,NO,0,1"}, {"1", "1.5,A,B,FLOATING,READWRITE,NO,0,1"},
+        {"1", ",A,B,FLOATING,READWRITE,NO,0,1"},    {"1", "1,A,B,FLOATING,READWRITE,NO,-inf,1"},
+        {"1", "1,A,B,FLOATING,READWRITE,NO,0,nan"}, {"1", "1,A,B,FLOATING,READWRITE,NO,0,1e999"},
+        {"1", "1,A,B,FLOATING,READWRITE,NO,,1"},
+    };
+    for (const auto& [numHops, record] : bad)
+        EXPECT_FALSE(table.parse(file(numHops, record), error)) << numHops << " / " << record;
+}
+
 TEST_F(SimTest, IdentifiesItselfAsTheInitialisationExpects)
 {
     start(1);
@@ -101,6 +124,19 @@ TEST_F(SimTest, AnswersErrorsForWhatItCannotDo)
         {"?HNx", "Err=503"},
         {"PS5M", "Err=506"},
         {"PS1F99", "Err=506"},
+        // Too short for its family: the head of a command and nothing more.
+        {"P", "Err=501"},
+        {"p", "Err=501"},
+        {"?HS2:p", "\"NK-4630 [1.02] (2)\":Err=501"},
+        {"?H", "Err=501"},
+        {"?HN", "Err=503"},
+        {">HN", "Err=503"},
+        {">HS=", "Err=503"},
+        {"?V", "Err=501"},
+        {"?VS", "Err=503"},
+        {"PS", "Err=503"},
+        {"PL", "Err=503"},
+        {"PA", "Err=503"},
         {"?VN903", "Err=502"},
     };
     for (const auto& [command, answer] : cases)

@@ -2,6 +2,9 @@
 
 #include "SimFixture.h"
 
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <thread>
 
 using namespace simtest;
@@ -112,4 +115,60 @@ TEST_F(SimTest, StreamsSpectraOfTheMeasuringSide)
         EXPECT_EQ((p->data.size() - 9) % 4, 0u);        // whole C31 words
         EXPECT_EQ(write("Xfer.Ack", std::to_string(n)), "OK");
     }
+}
+
+// A host that stops reading: what waits on the link stays within the unit's
+// output limit. The oldest data packets give way, every answer is kept, and
+// what the host finally reads is whole packets and all its answers in order.
+TEST(UnitOutput, AHostThatDoesNotReadLosesOldDataPacketsNeverAnswers)
+{
+    nksim::UnitOptions o;
+    o.mode = 2;
+    o.textPacketEvery = 1;
+    o.outputLimit = 4000;   // above the answers of the minute below (3 kB)
+    o.makeInstrument = [] { return std::make_unique<CountingInstrument>(); };
+    nksim::Unit unit(o, 0);
+    unit.attach(nksim::Port::Usb);
+    const auto send = [&](const std::string& line, std::uint64_t nowUs) {
+        unit.receive(nksim::Port::Usb, reinterpret_cast<const std::uint8_t*>(line.data()), line.size(), nowUs);
+    };
+    const auto number = [](const char* name) { return std::to_string(nksim::hopTable(2).byName(name)->number); };
+    send(">HN" + number("Xfer.Timeout") + "=100\r>HN" + number("Xfer.Enable") + "=1\r", 0);
+
+    constexpr int kSteps = 600;   // a minute: a new capture and a question every 100 ms
+    std::uint64_t now = 0;
+    for (int step = 1; step <= kSteps; ++step) {
+        now = static_cast<std::uint64_t>(step) * 100000;
+        send(">HN" + number("Sim.Freq") + "=1\r?HN8\r", now);
+        unit.advance(now);
+        ASSERT_LE(unit.waiting(nksim::Port::Usb), o.outputLimit) << "step " << step;
+    }
+    EXPECT_GT(unit.stats().outputDropped, 0);
+
+    int fds[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+    const auto bytes = unit.takeOutput(nksim::Port::Usb, now);
+    EXPECT_EQ(unit.waiting(nksim::Port::Usb), 0u);
+    ASSERT_LT(bytes.size(), 100000u);   // fits the socket's buffer
+    ASSERT_EQ(write(fds[0], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    close(fds[0]);
+    RawClient host;
+    host.adopt(fds[1]);
+    EXPECT_EQ(host.line(), "OK");
+    EXPECT_EQ(host.line(), "OK");
+    for (int step = 1; step <= kSteps; ++step) {
+        ASSERT_EQ(host.line(), "OK") << step;
+        ASSERT_EQ(host.line(), "2") << step;
+    }
+    EXPECT_FALSE(host.line(0));
+    int records = 0;
+    while (auto p = host.packet(0)) {
+        if (p->type == 255) {
+            ASSERT_EQ(p->data.size(), 13u);   // whole records only
+            ++records;
+        } else {
+            EXPECT_EQ(p->type, 2);
+        }
+    }
+    EXPECT_GT(records, 0);
 }

@@ -43,7 +43,8 @@ TEST(LeadingNumber, Table)
         {"+7", 7},          {"-.5", -0.5},      {"1.5E3", 1500},    {"2d2", 200},
         {"1e", 1},          {"1e+", 1},         {"4E-2V", 0.04},    {"1 . 5", 1.5},
         {"-", 0},           {".", 0},           {"1e999", 0},       {"0x10", 0},
-        {"3.4.5", 3.4},     {"\"5\"", 0},
+        {"3.4.5", 3.4},     {"\"5\"", 0},         {"nan", 0},         {"-inf", 0},
+        {"Infinity", 0},    {"1e308", 1e308},   {"-1e308", -1e308}, {"   ", 0},
     };
     for (const auto& c : cases)
         EXPECT_DOUBLE_EQ(lMisc_Val(QString::fromUtf8(c.text)), c.expected) << c.text;
@@ -60,6 +61,20 @@ TEST(LeadingNumber, IntegersRoundHalvesToEvenAndFlags)
     EXPECT_TRUE(lMisc_ValBool(QStringLiteral("0.1")));
     EXPECT_FALSE(lMisc_ValBool(QStringLiteral("0")));
     EXPECT_FALSE(lMisc_ValBool(QStringLiteral("yes")));
+    EXPECT_EQ(lMisc_ValInt(QStringLiteral("1e308")), 0);
+    EXPECT_EQ(lMisc_ValInt(QStringLiteral("nan")), 0);
+}
+
+TEST(LeadingNumber, SinglesSaturateAtTheirRange)
+{
+    constexpr float kMax = std::numeric_limits<float>::max();
+    EXPECT_EQ(lMisc_ToSingle(1e308), kMax);
+    EXPECT_EQ(lMisc_ToSingle(-1e308), -kMax);
+    EXPECT_EQ(lMisc_ToSingle(lMisc_Val(QStringLiteral("3.5e38"))), kMax);
+    EXPECT_EQ(lMisc_ToSingle(2.5), 2.5f);
+    EXPECT_EQ(lMisc_ToSingle(1e-300), 0.0f);
+    EXPECT_TRUE(std::isnan(lMisc_ToSingle(std::nan(""))));
+    EXPECT_EQ(lMisc_ToSingle(-std::numeric_limits<double>::infinity()), -std::numeric_limits<float>::infinity());
 }
 
 struct FormatCase {
@@ -188,6 +203,8 @@ TEST(RegionalInput, PointLocale)
         {"", 0, 0},           {"abc", 0, 0},        {"12 Hz", 0, 0},   {"  1.5  ", 1.5f, 2},
         {"2.5", 2.5f, 2},     {"3.5", 3.5f, 4},     {"-2.5", -2.5f, -2}, {"1,000", 1000, 1000},
         {"1 2", 0, 0},        {"1e3", 1000, 1000},  {"1e39", 0, 0},    {"3e9", 3e9f, 0},
+        {"nan", 0, 0},        {"inf", 0, 0},        {"-inf", 0, 0},    {"1e308", 0, 0},
+        {"-1e308", 0, 0},     {" \t ", 0, 0},
     };
     for (const auto& c : cases) {
         EXPECT_FLOAT_EQ(lMath_ValSingle(QString::fromUtf8(c.text)), c.single) << c.text;
