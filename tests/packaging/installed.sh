@@ -83,6 +83,8 @@ cat >"$work/use_nkdsp1.c" <<'C'
 int main(void) { printf("%g\n", cC31ToIeee(cIeeeToC31(-2.5f))); return 0; }
 C
 flags=$(PKG_CONFIG_PATH="$libdir/pkgconfig" pkg-config --cflags --libs nkdsp1) || fail "pkg-config nkdsp1"
+# A library of a sanitizer build needs its runtime in the program too.
+ldd "$libdir/libNKDsp1.so.1" | grep -q libasan && flags+=" -fsanitize=address,undefined"
 if cc "$work/use_nkdsp1.c" $flags -o "$work/use_nkdsp1" 2>"$work/cc.log"; then
   got=$(LD_LIBRARY_PATH="$libdir" "$work/use_nkdsp1")
   [ "$got" = "-2.5" ] || fail "a program built against the installed NKDsp1 printed $got"
