@@ -2,8 +2,11 @@
 
 #include "UiService.h"
 #include "cls_GeneralSettings.h"
+#include "lMath.h"
 #include "lMisc.h"
 #include "nkdsp_convert.h"
+
+#include <QLocale>
 
 #include <algorithm>
 #include <cmath>
@@ -51,6 +54,28 @@ void windowFactors(int windowType, double& amplitude, double& energy)
 QString fmt(double v, const char* pattern)
 {
     return lMisc_FormatInvariant(v, QString::fromLatin1(pattern));
+}
+
+// log10(v) rounded to three decimals, as the setting texts choose their unit by it.
+double roundedLog10(double v)
+{
+    return std::round(std::log10(v) * 1000) / 1000;
+}
+
+// A frequency in Hz below 1 kHz (by its rounded logarithm), else in kHz.
+QString frequencyText(double hz)
+{
+    if (hz > 0 && roundedLog10(hz) < 3)
+        return fmt(hz, "0.0") + QStringLiteral(" Hz");
+    return fmt(hz / 1000, "0.000") + QStringLiteral(" kHz");
+}
+
+// A number as the user types it (regional decimal separator, no grouping).
+QString typedNumber(double v, int decimals)
+{
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale.toString(v, 'f', decimals);
 }
 
 } // namespace
@@ -328,6 +353,64 @@ void cls_SpectAna::UpdateTick()
         view_->UpdateTick();
 }
 
+// ---- what the window shows --------------------------------------------------------------------
+
+cls_SpectAna::ScaleTexts cls_SpectAna::GetScaleTexts()
+{
+    ScaleTexts t;
+    t.vref = QStringLiteral("Vref: ") + fmt(vref_, "0.0") + QStringLiteral(" dBV");
+    t.vscale = QStringLiteral("VScale: ") + fmt(VSpan() / NumVDivisions, "0.0") + QStringLiteral(" dB/Div");
+    t.center = centerFreq_ > 0 ? QStringLiteral("Center: ") + frequencyText(centerFreq_) : QStringLiteral("Center: 0 Hz");
+    t.span = QStringLiteral("Span: ") + frequencyText(HSpan());
+    const double sweep = ScanRate() * (averageEnable_ ? AverageN() : 1);
+    t.sweep = QStringLiteral("Sweep: ")
+              + (roundedLog10(sweep) >= 0 ? fmt(sweep, "0.0") + QStringLiteral(" sec")
+                                          : fmt(1000 * sweep, "0.0") + QStringLiteral(" ms"));
+    if (averageEnable_)
+        t.average = QStringLiteral("  (Average N=") + QString::number(AverageN()) + QStringLiteral(")");
+    return t;
+}
+
+double cls_SpectAna::CenterInBand(double hz)
+{
+    const double half = HSpan() / 2;
+    if (hz - half < 0)
+        hz = half;
+    if (hz + half > MaximumHSpan)
+        hz = MaximumHSpan - half;
+    return hz;
+}
+
+int cls_SpectAna::NextFFTWindowType(int type)
+{
+    return type >= 0 && type <= 2 ? (type + 1) % 3 : type;
+}
+
+QString cls_SpectAna::ScaleEntryText(int index)
+{
+    switch (index) {
+    case 0: return typedNumber(vref_, 1);
+    case 1: return typedNumber(VSpan() / NumVDivisions, 1);
+    case 2: return typedNumber(centerFreq_, 0);
+    case 3: return typedNumber(HSpan(), 0);
+    case 5: return averageEnable_ ? typedNumber(AverageN(), 0) : QString();
+    default: return {};
+    }
+}
+
+void cls_SpectAna::SetFromScaleEntry(int index, const QString& typed)
+{
+    const double v = lMath_ValSingle(typed);
+    switch (index) {
+    case 0: SetVref(v); break;
+    case 1: SetVSpan(v * NumVDivisions); break;
+    case 2: SetCenterFreq(v); break;
+    case 3: SetHSpan(v); break;
+    case 5: SetAverageN(toInt(std::clamp(v, -1e9, 1e9))); break;
+    default: break;
+    }
+}
+
 // ---- data --------------------------------------------------------------------------------------
 
 void cls_SpectAna::ClearSpectrum()
@@ -486,10 +569,14 @@ void cls_SpectAna::PeakFindRight(int index)
 cls_SpectAna::CursorTexts cls_SpectAna::GetCursorTexts() const
 {
     CursorTexts t;
+    // A level that is not a number (a loaded spectrum may hold minus infinity) reads as no reading.
+    const auto reading = [&](std::size_t i) {
+        return cursorValid_[i] && std::isfinite(cursorLevel_[i]) && cursorLevel_[i] < 20;
+    };
     const auto cursor = [&](int c, const char* name) {
         const auto i = static_cast<std::size_t>(c);
         const QString at = QStringLiteral(" @ ") + fmt(cursorFreq_[i], "0") + QStringLiteral(" Hz");
-        if (cursorValid_[i] && cursorLevel_[i] < 20)
+        if (reading(i))
             return QString::fromLatin1(name) + QStringLiteral(": ") + fmt(cursorLevel_[i], "0.0")
                    + QStringLiteral(" dBV ") + at;
         return QString::fromLatin1(name) + QStringLiteral(": -- dBV ") + at;
@@ -497,7 +584,7 @@ cls_SpectAna::CursorTexts cls_SpectAna::GetCursorTexts() const
     t.cursorA = cursor(0, "A");
     t.cursorB = cursor(1, "B");
     const bool both = cursorValid_[0] && cursorValid_[1];
-    t.levelDifference = both && cursorLevel_[0] < 20 && cursorLevel_[1] < 20
+    t.levelDifference = reading(0) && reading(1)
                             ? QStringLiteral("V =") + fmt(std::abs(cursorLevel_[0] - cursorLevel_[1]), "0.0")
                                   + QStringLiteral(" dB")
                             : QStringLiteral("V = -- dB");

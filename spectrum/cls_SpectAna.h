@@ -95,11 +95,32 @@ public:
     void UpdateKelmWithSettings(bool clearTrace);
     void UpdateTick();
 
+    // ---- what the window shows and how its controls map to settings ----
+    // The setting texts: reference level, vertical scale, centre, span, sweep time
+    // and averaging count (empty while averaging is off).
+    struct ScaleTexts {
+        QString vref, vscale, center, span, sweep, average;
+    };
+    ScaleTexts GetScaleTexts();
+    // Where the centre knob may turn: `hz` moved so that the band of the current
+    // span keeps inside 0..MaximumHSpan (the lower edge first, then the upper).
+    double CenterInBand(double hz);
+    // The window type that follows `type` on the windowing button: 0, 1, 2 in
+    // turn; any other type stays.
+    static int NextFFTWindowType(int type);
+    // The entry boxes over the setting texts (0 reference, 1 vertical scale per
+    // division, 2 centre, 3 span, 5 averaging count): the text a box opens with,
+    // in the user's number format (empty: that box does not open), and the
+    // setting made from what the user typed (not a number reads as 0).
+    QString ScaleEntryText(int index);
+    void SetFromScaleEntry(int index, const QString& typed);
+
     // ---- data ----
     void NewWaveform(const std::vector<std::int32_t>& data, int decrate, double centerFreq, int windowType,
                      std::uint8_t seqNum);
     void ClearSpectrum();
     bw::SignalArray SpectSignal() const { return spectrum_; }
+    const bw::SignalArray& Spectrum() const { return spectrum_; }
     const std::vector<double>& LinearSignal() const { return linear_; }
     double SignalCenter() const { return signalCenter_; }
     double BinWidth() const { return binWidth_; }

@@ -2,13 +2,19 @@
 
 #include "Fakes.h"
 #include "KelmRecords.h"
+#include "PackedArrayText.h"
 #include "ScriptedUi.h"
 #include "cls_SpectAna.h"
+#include "fil_CfgFile.h"
 #include "lMisc.h"
+
+#include <QLocale>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <limits>
 
 using bwtest::FakeUnit;
 using bwtest::RecordingSpectrumView;
@@ -304,4 +310,120 @@ TEST_F(SpectFixture, PeakSearchRules)
     EXPECT_DOUBLE_EQ(ana.CursorBFreq(), at(7));
     ana.PeakFindRight(2); // no such cursor
     EXPECT_DOUBLE_EQ(ana.CursorBFreq(), at(7));
+}
+
+TEST_F(SpectFixture, SettingTextsChooseTheirUnitByTheRoundedLogarithm)
+{
+    ana.SetDecIndex(5); // 976.5625 Hz
+    EXPECT_EQ(ana.GetScaleTexts().span, "Span: 976.6 Hz");
+    ana.SetDecIndex(7); // 1953.125 Hz
+    EXPECT_EQ(ana.GetScaleTexts().span, "Span: 1.953 kHz");
+    ana.SetDecIndex(0);
+    ana.SetCenterFreq(999.9999); // log10 rounds to 3.000
+    EXPECT_EQ(ana.GetScaleTexts().center, "Center: 1.000 kHz");
+    ana.SetCenterFreq(500);
+    EXPECT_EQ(ana.GetScaleTexts().center, "Center: 500.0 Hz");
+    cls_SpectAna fresh; // centre 0
+    EXPECT_EQ(fresh.GetScaleTexts().center, "Center: 0 Hz");
+
+    ana.SetDecIndex(14); // rate 1
+    EXPECT_EQ(ana.GetScaleTexts().sweep, "Sweep: 6.6 ms");
+    EXPECT_EQ(ana.GetScaleTexts().average, "");
+    ana.SetDecIndex(0); // rate 625
+    ana.SetAverageEnable(true);
+    ana.SetAverageN(10);
+    EXPECT_EQ(ana.GetScaleTexts().sweep, "Sweep: 41.0 sec");
+    EXPECT_EQ(ana.GetScaleTexts().average, "  (Average N=10)");
+
+    ana.SetVref(-12.34);
+    ana.SetVSpanIndex(3);
+    EXPECT_EQ(ana.GetScaleTexts().vref, "Vref: -12.3 dBV");
+    EXPECT_EQ(ana.GetScaleTexts().vscale, "VScale: 6.0 dB/Div");
+}
+
+TEST_F(SpectFixture, TypedSettingsGoThroughTheSettersLimits)
+{
+    struct Case {
+        int index;
+        const char* typed;
+        std::function<double(cls_SpectAna&)> read;
+        double expected;
+    };
+    const Case cases[] = {
+        {1, "10", [](cls_SpectAna& a) { return a.VSpan(); }, 100},                       // 10 dB per division
+        {1, "10", [](cls_SpectAna& a) { return double(a.VSpanIndex()); }, 4},
+        {3, "50", [](cls_SpectAna& a) { return double(a.DecIndex()); }, 0},              // nearest span 62.5 Hz
+        {2, "abc", [](cls_SpectAna& a) { return a.CenterFreq(); }, 31.25},              // not a number: 0, limited
+        {0, " -20.5 ", [](cls_SpectAna& a) { return a.Vref(); }, -20.5},
+        {0, "-20.5 dBV", [](cls_SpectAna& a) { return a.Vref(); }, 0},                  // a unit makes it no number
+        {5, "12.5", [](cls_SpectAna& a) { return double(a.AverageN()); }, 12},          // halves to even
+        {5, "13.5", [](cls_SpectAna& a) { return double(a.AverageN()); }, 14},
+        {4, "99", [](cls_SpectAna& a) { return double(a.DecIndex()); }, 0},             // box 4 is never used
+    };
+    ana.SetAverageEnable(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + " in box " + std::to_string(c.index));
+        ana.SetFromScaleEntry(c.index, QString::fromLatin1(c.typed));
+        EXPECT_EQ(c.read(ana), c.expected);
+    }
+}
+
+// The boxes read what is typed in the user's number format, so they open in it:
+// pressing Enter on an untouched box keeps the setting, with a decimal comma too.
+TEST_F(SpectFixture, EntryBoxesOpenWithTheSettingInTheUsersFormat)
+{
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    ana.SetVref(-7.25);
+    ana.SetVSpanIndex(2);
+    ana.SetDecIndex(9);
+    ana.SetCenterFreq(12000.4);
+    EXPECT_EQ(ana.ScaleEntryText(0), "-7,3");
+    EXPECT_EQ(ana.ScaleEntryText(1), "3,0");
+    EXPECT_EQ(ana.ScaleEntryText(2), "12000"); // no grouping
+    EXPECT_EQ(ana.ScaleEntryText(3), "3906");
+    EXPECT_EQ(ana.ScaleEntryText(5), ""); // only while averaging
+    EXPECT_EQ(ana.ScaleEntryText(4), "");
+    ana.SetFromScaleEntry(0, ana.ScaleEntryText(0));
+    EXPECT_NEAR(ana.Vref(), -7.3, 1e-6);
+    ana.SetFromScaleEntry(1, ana.ScaleEntryText(1));
+    EXPECT_EQ(ana.VSpanIndex(), 2);
+    ana.SetAverageEnable(true);
+    ana.SetAverageN(10);
+    EXPECT_EQ(ana.ScaleEntryText(5), "10");
+    QLocale::setDefault(previous);
+}
+
+TEST_F(SpectFixture, CentreKnobKeepsTheBandInsideTheRange)
+{
+    ana.SetDecIndex(9); // 3906.25 Hz
+    EXPECT_EQ(ana.CenterInBand(10), 3906.25 / 2);
+    EXPECT_EQ(ana.CenterInBand(34900), 35000 - 3906.25 / 2);
+    EXPECT_EQ(ana.CenterInBand(12000), 12000);
+    ana.SetDecIndex(14); // the whole range: only its middle fits
+    EXPECT_EQ(ana.CenterInBand(100), 17500);
+}
+
+// A loaded spectrum may hold bins of minus infinity dB (a silent input saved by
+// another program): the readouts treat them as no reading, not as 0 dBV.
+TEST_F(SpectFixture, ReadoutsOfSilentLoadedBinsShowNoReading)
+{
+    bw::SignalArray silent(8);
+    for (std::size_t i = 0; i < silent.size(); ++i) {
+        silent.x[i] = 1000 + 10.0 * static_cast<double>(i);
+        silent.y[i] = -std::numeric_limits<double>::infinity();
+    }
+    silent.y[3] = -20;
+    fil_CfgFile file;
+    file.ckelm_AddSection("SPECT_DATA");
+    file.cfg_InsertNewSetting("SPECT_DATA", "Signal_BinSize", 3, "10");
+    file.cfg_InsertNewSetting("SPECT_DATA", "Signal", 4, bw::ArrayToHexText(silent));
+    ana.LoadSignalData(&file, "SPECT_DATA");
+    ana.SetCursorAFreq(1010);
+    ana.SetCursorBFreq(1030);
+    ASSERT_TRUE(std::isinf(ana.CursorALevel()));
+    const auto texts = ana.GetCursorTexts();
+    EXPECT_EQ(texts.cursorA, "A: -- dBV  @ 1010 Hz");
+    EXPECT_EQ(texts.cursorB, "B: -20.0 dBV  @ 1030 Hz");
+    EXPECT_EQ(texts.levelDifference, "V = -- dB");
 }

@@ -1,0 +1,362 @@
+// The spectrum analyzer window.
+//
+// 1. One full repaint of the display (graticule, labels, setting texts, cursors,
+//    maximum marker, "Peak Hold" caption and the trace) at 1200 x 800 device
+//    pixels, with the largest spectrum the unit sends: 1024 bins at decimation
+//    rate 1, peak hold on (the unit holds the peaks; the spectrum it sends is the
+//    held one), made by the simulator's own signal engine from the dial-tone line.
+//    Baseline: QPainter drawing the same 1024 points, mapped to the same pixels,
+//    as one polyline on the same image. Prints repaint / polyline.
+//
+// 2. Streaming: this process hosts the window, the three models and the
+//    communication object against an nk4630-sim started here, the analyzer
+//    running with averaging on (N = 10) for 20 s of wall time, the communication
+//    object's own timers driving it as in the program. Prints this process's CPU
+//    time over the wall time (the simulator's own CPU is the unit's, not counted).
+//
+// Options: --no-stream (repaint only), --stream-seconds N.
+
+#include "Hwc.h"
+#include "InstrumentHost.h"
+#include "KelmRecords.h"
+#include "LineScene.h"
+#include "PainterSurface.h"
+#include "ScriptedUi.h"
+#include "SpectrumAnalyzer.h"
+#include "SpectrumPainter.h"
+#include "UnitRig.h"
+#include "cls_DSO.h"
+#include "cls_GeneralSettings.h"
+#include "cls_KelmComm.h"
+#include "cls_SpectAna.h"
+#include "fil_CfgFile.h"
+#include "frmSpectAna.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr QSize kImage{1200, 800};
+
+class QuietHost : public bw::InstrumentHost {
+public:
+    void MoveDockedWindows(QWidget*) override {}
+    void UnloadInstrument(QWidget*) override {}
+    bool IsCommRunning() const override { return true; }
+    void PauseUpdateTimer() override {}
+    void ResumeUpdateTimer() override {}
+    void ShowFilterDialog() override {}
+    void ShowColourDialog() override {}
+};
+
+// One peak-held spectrum record of the simulator at decimation rate 1 (1024 bins
+// across 39 kHz), after a second of the dial-tone line with its hum and noise.
+QByteArray simulatedSpectrumRecord()
+{
+    nksim::LineScene line;
+    nksim::SpectrumAnalyzer analyzer;
+    double accepted = 0;
+    int error = 0;
+    line.write("Sim.Scene", nksim::LineScene::DialTone, accepted, error);
+    analyzer.write("Spect.CenterFreq", 17500, accepted, error);
+    analyzer.write("Spect.PeakHold", 1, accepted, error);
+    analyzer.write("Spect.Enable", 1, accepted, error);
+    std::vector<double> volts(4096);
+    std::vector<std::uint8_t> digital(4096);
+    std::vector<nksim::Record> records;
+    for (std::int64_t first = 0; first < 78125; first += 4096) {
+        line.generate(first, volts.size(), volts.data(), digital.data());
+        analyzer.process(first, volts.data(), volts.size(), records);
+    }
+    const nksim::Record& last = records.back();
+    QByteArray payload;
+    payload.append(char(1)).append(char(last.kind));
+    payload.append(reinterpret_cast<const char*>(last.payload.data()), static_cast<qsizetype>(last.payload.size()));
+    return payload;
+}
+
+// The window on the model holding that spectrum, cursors and maximum marker on.
+struct Display {
+    QuietHost host;
+    cls_GeneralSettings settings;
+    cls_SpectAna model;
+    std::unique_ptr<frmSpectAna> window;
+
+    Display()
+    {
+        fil_CfgFile none;
+        model.InitSettings(&none, "SPECT_SETTINGS");
+        model.SetCenterFreq(17500);
+        model.SetVSpanIndex(4);
+        model.SetPeakHoldOn(true);
+        bw::SpectrumRecord r;
+        if (bw::DecodeSpectrumRecord(simulatedSpectrumRecord(), r) != bw::RecordCheck::Ok)
+            std::abort();
+        model.NewWaveform(r.words, r.decrate, r.centerFreq, r.windowType, r.seqNum);
+        model.SetCursorsOn(true);
+        model.SetMaxFindOn(true);
+        model.SetCursorAFreq(350);
+        model.SetCursorBFreq(440);
+        window = std::make_unique<frmSpectAna>(model, settings, host);
+    }
+
+    // The repaint the window's plot does, into `image` (another spectrum when given).
+    void repaint(QImage& image, clsGraph& graph, const bw::SignalArray* instead = nullptr)
+    {
+        QPainter painter(&image);
+        PainterSurface surface(painter, GraphSurface::Picture, 15);
+        bw::SpectrumScene scene = window->Scene();
+        if (instead)
+            scene.spectrum = instead;
+        bw::PaintSpectrum(graph, surface, QRectF(0, 0, kImage.width() * 15.0, kImage.height() * 15.0),
+                          bw::SpectrumTarget::Screen, scene, 15);
+    }
+
+    // The spectrum's points in the pixels the display maps them to.
+    std::vector<QPointF> polylinePoints()
+    {
+        const bw::SpectrumScene s = window->Scene();
+        const QRectF plot = bw::SpectrumPlotRect(QRectF(0, 0, kImage.width() * 15.0, kImage.height() * 15.0), true);
+        const double left = s.displayCenter - s.hSpan / 2, bottom = s.vref - s.vSpan, height = s.vSpan * 1.001;
+        std::vector<QPointF> points;
+        for (std::size_t i = 0; i < s.spectrum->size(); ++i) {
+            const double x = plot.left() + (s.spectrum->x[i] - left) / s.hSpan * plot.width();
+            const double y = plot.bottom() - (s.spectrum->y[i] - bottom) / height * plot.height();
+            points.emplace_back(x / 15, y / 15);
+        }
+        return points;
+    }
+};
+
+Display& display()
+{
+    static Display d;
+    return d;
+}
+
+QImage blankImage()
+{
+    QImage image(kImage, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    return image;
+}
+
+void BM_Polyline(benchmark::State& state)
+{
+    const std::vector<QPointF> points = display().polylinePoints();
+    QImage image = blankImage();
+    for (auto _ : state) {
+        QPainter painter(&image);
+        painter.setPen(QPen(QColor(0, 255, 0), 1));
+        painter.drawPolyline(points.data(), static_cast<int>(points.size()));
+        painter.end();
+        benchmark::ClobberMemory();
+    }
+}
+
+void BM_FullRepaint(benchmark::State& state)
+{
+    QImage image = blankImage();
+    clsGraph graph;
+    for (auto _ : state) {
+        display().repaint(image, graph);
+        benchmark::ClobberMemory();
+    }
+}
+
+// The two parts of the repaint: everything but the trace, and the trace alone
+// (drawn over a painted display, as the graph draws it).
+void BM_RepaintWithoutTrace(benchmark::State& state)
+{
+    QImage image = blankImage();
+    clsGraph graph;
+    const bw::SignalArray none(1);
+    for (auto _ : state) {
+        display().repaint(image, graph, &none);
+        benchmark::ClobberMemory();
+    }
+}
+void BM_TraceAlone(benchmark::State& state)
+{
+    QImage image = blankImage();
+    clsGraph graph;
+    display().repaint(image, graph);
+    for (auto _ : state) {
+        QPainter painter(&image);
+        PainterSurface surface(painter, GraphSurface::Picture, 15);
+        graph.SetPaintObject(&surface);
+        graph.PaintGraph(display().model.Spectrum(), true);
+        graph.SetPaintObject(nullptr);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_Polyline)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FullRepaint)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RepaintWithoutTrace)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TraceAlone)->Unit(benchmark::kMicrosecond);
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
+                times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> times;
+};
+
+// Counts the paint events of a widget.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+void waitMs(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(5);
+    }
+}
+
+// Runs the analyzer against a simulated unit for `seconds`; returns false when no
+// unit could be brought up.
+bool stream(int seconds)
+{
+    QTemporaryDir runtime;
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+    if (!bwtest::StartHardwareLayer(runtime.path()))
+        return false;
+
+    QProcess sim;
+    sim.start(QCoreApplication::applicationDirPath() + "/nk4630-sim",
+              {"--serial", "SN110123", "--scene", "2", "--mode", "2"});
+    if (!sim.waitForStarted(5000))
+        return false;
+    for (int i = 0; i < 100 && !QFile::exists(runtime.path() + "/nk4630-usb/SN110123"); ++i)
+        waitMs(50);
+
+    bool ok = false;
+    {
+        bw::ui::ScriptedUi ui;
+        bw::ui::ScopedService scoped(ui);
+        QuietHost host;
+        cls_GeneralSettings settings;
+        cls_DSO dso;
+        cls_SpectAna analyzer;
+        cls_KelmComm comm;
+        bwtest::LinkModels(comm, settings, dso, analyzer);
+        analyzer.SetWindowPosition(0, 0, 19500, 12000); // a large window: a plot of about 1000 x 760 pixels
+        frmSpectAna window(analyzer, settings, host, &dso);
+        PaintCounter counter;
+        window.pic_Scope()->installEventFilter(&counter);
+        QString err;
+        if (comm.InitializeComm(err, QStringLiteral("SN110123"))) {
+            analyzer.SetAverageEnable(true);
+            analyzer.SetAverageN(10);
+            analyzer.SetEnable(true);
+            waitMs(1000); // settle
+            const int packets = analyzer.PacketsRX();
+            const int paints = counter.paints;
+            const double cpu = cpuSeconds();
+            QElapsedTimer wall;
+            wall.start();
+            waitMs(seconds * 1000);
+            const double cpuUsed = cpuSeconds() - cpu;
+            const double wallUsed = wall.elapsed() / 1000.0;
+            analyzer.SetEnable(false);
+            std::printf("\nstreaming %d s, averaging N=10: %d spectra, %d repaints of %dx%d px\n", seconds,
+                        analyzer.PacketsRX() - packets, counter.paints - paints, window.TraceAreaPixels().width(),
+                        window.TraceAreaPixels().height());
+            std::printf("%10s %10s %8s\n", "cpu s", "wall s", "ratio");
+            std::printf("%10.3f %10.3f %8.4f   (target <= 0.10)\n", cpuUsed, wallUsed, cpuUsed / wallUsed);
+            ok = true;
+            comm.TerminateCOMM();
+        } else {
+            std::printf("no simulated unit: %s\n", qPrintable(err));
+        }
+    }
+    Hwc_Shutdown();
+    sim.terminate();
+    sim.waitForFinished(5000);
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    bool streaming = true;
+    int seconds = 20;
+    std::vector<char*> args;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--no-stream") == 0)
+            streaming = false;
+        else if (std::strcmp(argv[i], "--stream-seconds") == 0 && i + 1 < argc)
+            seconds = std::max(1, std::atoi(argv[++i]));
+        else
+            args.push_back(argv[i]);
+    }
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto base = reporter.times.find("BM_Polyline");
+    const auto full = reporter.times.find("BM_FullRepaint");
+    if (base != reporter.times.end() && full != reporter.times.end()) {
+        std::printf("\nfull repaint %dx%d px, %zu bins + peak hold, cursors and maximum marker\n", kImage.width(),
+                    kImage.height(), display().model.Spectrum().size());
+        std::printf("%14s %16s %8s\n", "polyline us", "full repaint us", "ratio");
+        std::printf("%14.1f %16.1f %8.3f   (target <= 0.5)\n", base->second, full->second,
+                    full->second / base->second);
+        const auto without = reporter.times.find("BM_RepaintWithoutTrace");
+        const auto trace = reporter.times.find("BM_TraceAlone");
+        if (without != reporter.times.end() && trace != reporter.times.end())
+            std::printf("of it: all but the trace %.1f us, the trace alone %.1f us (%.3f of the polyline)\n",
+                        without->second, trace->second, trace->second / base->second);
+    }
+    benchmark::Shutdown();
+    if (streaming && !stream(seconds))
+        return 1;
+    return 0;
+}
