@@ -39,6 +39,32 @@ struct HwcPacket {
     std::int32_t binLen = 0;
 };
 
+// One text of a channel's trace ring. The entry of an asynchronous packet keeps its parts (the
+// tick count for TX; type, text and byte count for RX) and is written out only when the trace
+// is read: packets are many, and reading the trace is rare.
+class HwcTraceText {
+public:
+    HwcTraceText() = default;
+    HwcTraceText(const QString& text) : text_(text) {}
+    HwcTraceText(const char* text) : text_(QString::fromUtf8(text)) {}
+
+    // TX of a packet's entry: "n/a:" + the tick text.
+    void setPacketTx(std::uint32_t tick);
+    // RX of a packet's entry: "Async:  Type=" + type + "  Text=" + text + "  #Bytes=" + count.
+    void setPacketRx(std::int32_t typeId, const QByteArray& text, std::int32_t binLen);
+
+    QString text() const;
+    bool startsWith(const QString& prefix) const { return text().startsWith(prefix); }
+
+private:
+    enum Kind : std::uint8_t { Plain, PacketTx, PacketRx };
+    Kind kind_ = Plain;
+    std::int32_t number_ = 0;  // PacketTx: the tick; PacketRx: the type
+    std::int32_t binLen_ = 0;
+    QString text_;             // Plain
+    QByteArray packetText_;    // PacketRx
+};
+
 struct HwcChannel {
     bool open = false;
     bool active = false;
@@ -50,8 +76,8 @@ struct HwcChannel {
     QString response;                       // error-response prefix
     std::int32_t rxTimeout = 2000;
     std::int32_t errorMsg = 1;
-    std::array<QString, HWC_TRACE_SIZE> traceTx;
-    std::array<QString, HWC_TRACE_SIZE> traceRx;
+    std::array<HwcTraceText, HWC_TRACE_SIZE> traceTx;
+    std::array<HwcTraceText, HWC_TRACE_SIZE> traceRx;
     std::int32_t traceNdx = 0;
     bool isActive = false;                  // asynchronous packets are cut out of the stream
     std::array<std::uint8_t, HWC_RING_SIZE + 1> ring{};
@@ -147,8 +173,9 @@ bool u_GetRxText(std::int32_t id, QString& rx, bool events, QString& errorText, 
 void x_TraceAdd(HwcChannel& ch, const QString& tx, const QString& rx);
 void x_ErrorLogAdd(std::int32_t id, const QString& text, bool notCounted);
 bool x_CommErrorPrompt(std::int32_t id, const QString& location, const QString& tx, const QString& rx);
-// The tick count as "000 000 000 000".
+// The tick count as "000 000 000 000" (now, or a tick taken earlier).
 QString x_TickText();
+QString x_TickText(std::uint32_t tick);
 
 // ---- Packets ---------------------------------------------------------------------
 bool x_AsyncDataScan(std::int32_t id, QString& errorText);

@@ -25,9 +25,9 @@ bool sendLine(HwcChannel& ch, const QString& text, QString& errorText)
 
 } // namespace
 
-QString x_TickText()
+QString x_TickText(std::uint32_t tickCount)
 {
-    const auto tick = static_cast<std::int32_t>(bw::ui::service().tickCount());
+    const auto tick = static_cast<std::int32_t>(tickCount);
     const long long magnitude = tick < 0 ? -static_cast<long long>(tick) : tick;
     char digits[16];
     std::snprintf(digits, sizeof digits, "%012lld", magnitude);
@@ -42,6 +42,41 @@ QString x_TickText()
         at += 3;
     }
     return QString::fromLatin1(text, at - text);
+}
+
+QString x_TickText()
+{
+    return x_TickText(bw::ui::service().tickCount());
+}
+
+void HwcTraceText::setPacketTx(std::uint32_t tick)
+{
+    kind_ = PacketTx;
+    number_ = static_cast<std::int32_t>(tick);
+    text_ = QString();
+}
+
+void HwcTraceText::setPacketRx(std::int32_t typeId, const QByteArray& text, std::int32_t binLen)
+{
+    kind_ = PacketRx;
+    number_ = typeId;
+    binLen_ = binLen;
+    packetText_ = text;
+    text_ = QString();
+}
+
+QString HwcTraceText::text() const
+{
+    switch (kind_) {
+    case PacketTx:
+        return "n/a:" + x_TickText(static_cast<std::uint32_t>(number_));
+    case PacketRx:
+        return "Async:  Type=" + QString::number(number_) + "  Text=" + QString::fromLatin1(packetText_)
+               + "  #Bytes=" + QString::number(binLen_);
+    case Plain:
+        break;
+    }
+    return text_;
 }
 
 void x_TraceAdd(HwcChannel& ch, const QString& tx, const QString& rx)
@@ -72,7 +107,7 @@ QString Hwc_ChannelTraceLog(std::int32_t id)
     QString text;
     for (int i = 0; i < HWC_TRACE_SIZE; ++i) {
         const auto at = static_cast<std::size_t>((ch.traceNdx + i) % HWC_TRACE_SIZE);
-        text += "TX=" + ch.traceTx[at] + "  RX=" + ch.traceRx[at] + kCrLf;
+        text += "TX=" + ch.traceTx[at].text() + "  RX=" + ch.traceRx[at].text() + kCrLf;
     }
     return text;
 }

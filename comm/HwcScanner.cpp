@@ -3,6 +3,7 @@
 
 #include "HwcChannel.h"
 
+#include "UiService.h"
 #include "lMisc.h"
 
 #include <algorithm>
@@ -44,15 +45,11 @@ void writeRing(HwcChannel& ch, const std::uint8_t* bytes, std::int32_t count)
 void completePacket(HwcChannel& ch)
 {
     const HwcPacket& p = ch.packets[static_cast<std::size_t>(ch.packetCount)];
-    QString rx;
-    rx.reserve(40 + p.textStr.size());
-    rx += QLatin1StringView("Async:  Type=");
-    rx += QString::number(p.typeId);
-    rx += QLatin1StringView("  Text=");
-    rx += QLatin1StringView(p.textStr);
-    rx += QLatin1StringView("  #Bytes=");
-    rx += QString::number(p.binLen);
-    x_TraceAdd(ch, QStringLiteral("n/a"), rx);
+    // The trace entry "n/a" / "Async:  Type=..  Text=..  #Bytes=..", written out when read.
+    const auto slot = static_cast<std::size_t>(ch.traceNdx);
+    ch.traceTx[slot].setPacketTx(bw::ui::service().tickCount());
+    ch.traceRx[slot].setPacketRx(p.typeId, p.textStr, p.binLen);
+    ch.traceNdx = (ch.traceNdx + 1) % HWC_TRACE_SIZE;
     const std::int32_t next = (ch.packetCount + 1) % HWC_PACKET_SLOTS;
     if (next != ch.packetReadNdx)
         ch.packetCount = next; // published; a full table keeps it unpublished

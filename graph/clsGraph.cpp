@@ -18,6 +18,15 @@ double roundHalfEven(double v)
     return std::nearbyint(v); // the default rounding mode rounds halves to even
 }
 
+// Paint coordinates of a trace are single-precision values. The rounding goes
+// through memory: GCC 12's vectoriser drops a float conversion that is turned
+// straight back into a double.
+double singlePrecision(double v)
+{
+    volatile float rounded = static_cast<float>(v);
+    return rounded;
+}
+
 // Clips the segment (a1, b1)-(a2, b2) to lo..hi along a; false when it lies
 // wholly on one side. Ends outside move along the segment to the boundary.
 bool clipSegment(double &a1, double &b1, double &a2, double &b2, double lo, double hi)
@@ -61,19 +70,17 @@ public:
 
     void add(QPointF p)
     {
-        const long column = surface_.deviceColumn(p.x());
-        if (count_ == 0 || column != column_) {
-            emitColumn();
-            column_ = column;
-            first_ = last_ = min_ = max_ = p;
-            minAt_ = maxAt_ = 0;
-            count_ = 1;
-            return;
-        }
-        if (p.y() < min_.y()) { min_ = p; minAt_ = count_; }
-        if (p.y() > max_.y()) { max_ = p; maxAt_ = count_; }
-        last_ = p;
-        ++count_;
+        if (count_ > 0 && p.x() >= columnFrom_ && p.x() < columnTo_)
+            addToColumn(p);
+        else
+            place(p);
+    }
+
+    // add() for each of n points given as paint x and y.
+    void addRun(const float *xs, const float *ys, long n)
+    {
+        for (long i = 0; i < n; ++i)
+            add(QPointF(xs[i], ys[i]));
     }
 
     void flush()
@@ -85,6 +92,56 @@ public:
     }
 
 private:
+    void addToColumn(QPointF p)
+    {
+        if (p.y() < min_.y()) { min_ = p; minAt_ = count_; }
+        if (p.y() > max_.y()) { max_ = p; maxAt_ = count_; }
+        last_ = p;
+        ++count_;
+    }
+
+    // A point outside the current column's known range: the surface tells its column. Once a
+    // column has taken a few points (a trace far denser than the columns), its range of paint
+    // x is found, and the points after it need not ask.
+    void place(QPointF p)
+    {
+        const long column = surface_.deviceColumn(p.x());
+        if (count_ > 0 && column == column_) {
+            addToColumn(p);
+            if (count_ == kAskedBeforeRange)
+                findRange();
+            return;
+        }
+        emitColumn();
+        column_ = column;
+        first_ = last_ = min_ = max_ = p;
+        minAt_ = maxAt_ = 0;
+        count_ = 1;
+        columnFrom_ = columnTo_ = 0; // not known yet
+    }
+
+    void findRange()
+    {
+        columnFrom_ = firstXOf(column_);
+        columnTo_ = firstXOf(column_ + 1);
+        if (std::isnan(columnFrom_) || std::isnan(columnTo_))
+            columnFrom_ = columnTo_ = 0; // not found: the surface is asked for every point
+    }
+
+    // The smallest paint x in device column c, or NaN when not found: the column of x only
+    // grows with x, so x lies in column c exactly when firstXOf(c) <= x < firstXOf(c + 1).
+    double firstXOf(long column) const
+    {
+        double x = static_cast<double>(column) * surface_.unitsPerDevicePixel();
+        for (int step = 0; step < 16 && std::isfinite(x) && surface_.deviceColumn(x) >= column; ++step)
+            x = std::nextafter(x, -INFINITY);
+        for (int step = 0; step < 32 && std::isfinite(x) && surface_.deviceColumn(x) < column; ++step)
+            x = std::nextafter(x, INFINITY);
+        const bool found = std::isfinite(x) && surface_.deviceColumn(x) >= column
+                           && surface_.deviceColumn(std::nextafter(x, -INFINITY)) < column;
+        return found ? x : std::nan("");
+    }
+
     void emitColumn()
     {
         if (count_ == 0)
@@ -106,6 +163,8 @@ private:
     GraphSurface &surface_;
     std::vector<QPointF> out_;
     long column_ = 0;
+    static constexpr long kAskedBeforeRange = 8;
+    double columnFrom_ = 0, columnTo_ = 0; // paint x of the current column, [from, to), once known
     long count_ = 0;
     QPointF first_, last_, min_, max_;
     long minAt_ = 0, maxAt_ = 0;
@@ -542,8 +601,8 @@ void clsGraph::paintTrace(int trace, Columns data, long P, long start, long end)
     const double xScale = vpWidth_ / (xr.hi - xr.lo), yScale = vpHeight_ / (yr.hi - yr.lo);
     const double bottom = static_cast<double>(vpTop_) + vpHeight_;
     auto toPaint = [&](double x, double y) {
-        return QPointF(static_cast<float>((x - xr.lo) * xScale + vpLeft_),
-                       static_cast<float>(bottom - (y - yr.lo) * yScale));
+        return QPointF(singlePrecision((x - xr.lo) * xScale + vpLeft_),
+                       singlePrecision(bottom - (y - yr.lo) * yScale));
     };
     const double *xs = data[0].data();
     const double *ys = data[static_cast<std::size_t>(trace)].data();
@@ -571,7 +630,34 @@ void clsGraph::paintTrace(int trace, Columns data, long P, long start, long end)
     bool penDown = false;
     bool joined = false; // the segment to the previous point was drawn and ended there unclipped
     double px = 0, py = 0;
+    // After a joined point, each plain point (inside both ranges, no break) only adds its
+    // paint point: on linear axes such runs are worked out a block at a time.
+    const bool runs = type == TraceLines && !xLog && !yLog;
+    constexpr long kRun = 256;
+    float runX[kRun], runY[kRun];
     for (long i = start; i <= end; ++i) {
+        if (runs && joined) {
+            const long n = std::min(kRun, end - i + 1);
+            long m = 0;
+            while (m < n) {
+                const double x = xs[i + m], y = ys[i + m];
+                if (!(x >= xMin && x <= xMax && y >= yMin && y <= yMax)
+                    || (segmentsEnabled_ && x == xDelimiter_ && y == yDelimiter_))
+                    break;
+                ++m;
+            }
+            for (long k = 0; k < m; ++k) {
+                runX[k] = static_cast<float>((xs[i + k] - xr.lo) * xScale + vpLeft_);
+                runY[k] = static_cast<float>(bottom - (ys[i + k] - yr.lo) * yScale);
+            }
+            polyline.addRun(runX, runY, m);
+            if (m > 0) {
+                px = xs[i + m - 1];
+                py = ys[i + m - 1];
+                i += m - 1;
+                continue;
+            }
+        }
         const double x = xValue(i), y = yValue(i);
         // A value that is not a number (damaged data) breaks the line as the delimiter pair does.
         const bool isBreak = (segmentsEnabled_ && xs[i] == xDelimiter_ && ys[i] == yDelimiter_)

@@ -1,14 +1,14 @@
-// The packet scanner against memcpy of the same bytes, both fed in the link's
-// 4096-byte reads: long-block traffic (scope and spectrum records) and text
-// traffic (response lines). Prints each ratio memcpy time / scanner time.
+// The packet scanner against memcpy of the same bytes, side by side, both fed in the link's
+// 4096-byte reads: long-block traffic (scope and spectrum records) and text traffic
+// (response lines). The ratio is memcpy's time / the scanner's time.
 
+#include "BenchPairs.h"
 #include "HwcChannel.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -47,82 +47,53 @@ const std::vector<std::uint8_t>& textStream()
     return stream;
 }
 
-void memcpyStream(benchmark::State& state, const std::vector<std::uint8_t>& stream)
+// The same bytes copied read by read into a buffer of the receive ring's size, which stays in
+// the cache as the scanner's ring and packet data do.
+void copyStream(const std::vector<std::uint8_t>& stream)
 {
-    // The same bytes copied read by read into a buffer of the receive ring's size,
-    // which stays in the cache as the scanner's ring and packet data do.
     static std::vector<std::uint8_t> target(HWC_RING_SIZE + HWC_READ_SIZE);
-    for (auto _ : state) {
-        for (std::size_t at = 0; at < stream.size(); at += HWC_READ_SIZE) {
-            const std::size_t n = std::min<std::size_t>(HWC_READ_SIZE, stream.size() - at);
-            std::memcpy(target.data() + at % HWC_RING_SIZE, stream.data() + at, n);
-            benchmark::ClobberMemory();
-        }
+    for (std::size_t at = 0; at < stream.size(); at += HWC_READ_SIZE) {
+        const std::size_t n = std::min<std::size_t>(HWC_READ_SIZE, stream.size() - at);
+        std::memcpy(target.data() + at % HWC_RING_SIZE, stream.data() + at, n);
+        benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * stream.size()));
 }
 
-void scanStream(benchmark::State& state, const std::vector<std::uint8_t>& stream)
+// The stream fed to the scanner read by read; the reader takes what arrived (packets and
+// response text) after each read.
+void scanStream(HwcChannel& ch, const std::vector<std::uint8_t>& stream)
+{
+    for (std::size_t at = 0; at < stream.size(); at += HWC_READ_SIZE) {
+        const auto n = static_cast<std::int32_t>(std::min<std::size_t>(HWC_READ_SIZE, stream.size() - at));
+        x_ScanBytes(ch, stream.data() + at, n);
+        benchmark::DoNotOptimize(ch.packetsWaiting());
+        ch.packetReadNdx = ch.packetCount;
+        ch.buffOutNdx = ch.buffInNdx;
+    }
+}
+
+void BM_Scanner_vs_memcpy(benchmark::State& state, const std::vector<std::uint8_t>& (*stream)())
 {
     HwcChannel& ch = x_Channel(1);
     ch = HwcChannel{};
     ch.isActive = true;
-    std::int64_t packets = 0;
-    for (auto _ : state) {
-        for (std::size_t at = 0; at < stream.size(); at += HWC_READ_SIZE) {
-            const auto n = static_cast<std::int32_t>(std::min<std::size_t>(HWC_READ_SIZE, stream.size() - at));
-            x_ScanBytes(ch, stream.data() + at, n);
-            // The reader takes what arrived: packets and response text.
-            packets += ch.packetsWaiting();
-            ch.packetReadNdx = ch.packetCount;
-            ch.buffOutNdx = ch.buffInNdx;
-        }
-    }
-    benchmark::DoNotOptimize(packets);
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * stream.size()));
+    const std::vector<std::uint8_t>& bytes = stream();
+    bwbench::runPaired(state, bwbench::Ratio::BaselineOverTime, [&] { scanStream(ch, bytes); },
+                       [&] { copyStream(bytes); });
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * 2 * bytes.size()));
 }
-
-void BM_MemcpyLongBlocks(benchmark::State& s) { memcpyStream(s, longBlockStream()); }
-void BM_ScanLongBlocks(benchmark::State& s) { scanStream(s, longBlockStream()); }
-void BM_MemcpyText(benchmark::State& s) { memcpyStream(s, textStream()); }
-void BM_ScanText(benchmark::State& s) { scanStream(s, textStream()); }
-BENCHMARK(BM_MemcpyLongBlocks)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ScanLongBlocks)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_MemcpyText)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ScanText)->Unit(benchmark::kMicrosecond);
-
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration)
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\n%-12s %14s %14s %8s %8s\n", "traffic", "memcpy us", "scanner us", "ratio", "target");
-    const struct { const char* name; const char* memcpyRun; const char* scanRun; double target; } rows[] = {
-        {"long blocks", "BM_MemcpyLongBlocks", "BM_ScanLongBlocks", 0.3},
-        {"text", "BM_MemcpyText", "BM_ScanText", 0.05},
-    };
-    for (const auto& row : rows) {
-        const auto base = reporter.times.find(row.memcpyRun);
-        const auto scan = reporter.times.find(row.scanRun);
-        if (base == reporter.times.end() || scan == reporter.times.end())
-            continue;
-        const double ratio = base->second / scan->second;
-        std::printf("%-12s %14.1f %14.1f %8.3f %8.2f%s\n", row.name, base->second, scan->second, ratio, row.target,
-                    ratio < row.target ? "  MISSED" : "");
-    }
-    return 0;
+    benchmark::RegisterBenchmark("Scanner_vs_memcpy/long_blocks", BM_Scanner_vs_memcpy, &longBlockStream)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("Scanner_vs_memcpy/text", BM_Scanner_vs_memcpy, &textStream)
+        ->Unit(benchmark::kMicrosecond);
+    return bwbench::runMain(argc, argv, "bench_comm",
+                            {{"Scanner_vs_memcpy/long_blocks", "scanner, long blocks: share of memcpy's speed",
+                              bwbench::Ratio::BaselineOverTime, 0.5},
+                             {"Scanner_vs_memcpy/text", "scanner, response text: share of memcpy's speed",
+                              bwbench::Ratio::BaselineOverTime, 0.05}});
 }

@@ -1,7 +1,8 @@
-// Trace painting: clsGraph::PaintGraph against a plain QPainter polyline of
-// every point, on a 1600 x 900 picture. Prints, for each trace length, the
-// time ratio PaintGraph / polyline and how many pixels the two pictures differ in.
+// Trace painting: clsGraph::PaintGraph against the min/max-per-column polyline of the same
+// trace, side by side, on a 1600 x 900 picture, after checking that both draw the same pixels.
+// The ratio is PaintGraph's time / the polyline's time.
 
+#include "BenchPairs.h"
 #include "PainterSurface.h"
 #include "clsGraph.h"
 
@@ -61,15 +62,64 @@ void paintGraph(QImage &image, const bw::SignalArray &s)
     graph.PaintGraph(s, true);
 }
 
-// Every point mapped to pixels as the graph maps them, drawn as one polyline.
-void paintPolyline(QImage &image, const bw::SignalArray &s)
+// What a skilled engineer would draw instead: every point mapped to pixels as the graph maps
+// them, reduced per pixel column to its first, lowest, highest and last point in their order
+// (a line through them covers the pixels of the line through every point), drawn as one
+// polyline.
+void paintMinMaxPolyline(QImage &image, const bw::SignalArray &s)
 {
-    std::vector<QPointF> points(s.size());
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        const float x = static_cast<float>(s.x[i] * kVpWidth + kVpLeft);
-        const float y = static_cast<float>(kVpTop + kVpHeight - (s.y[i] + 1.5) / 3 * kVpHeight);
-        points[i] = QPointF(x / kTwips, y / kTwips);
+    // Paint units as single-precision values, as the graph keeps them, in one pass over the
+    // trace, then pixels.
+    static std::vector<float> xs, ys;
+    static std::vector<QPointF> points;
+    const std::size_t n = s.size();
+    xs.resize(n);
+    ys.resize(n);
+    const double xScale = kVpWidth, yScale = kVpHeight / 3.0, bottom = kVpTop + kVpHeight;
+    for (std::size_t i = 0; i < n; ++i) {
+        xs[i] = static_cast<float>(s.x[i] * xScale + kVpLeft);
+        ys[i] = static_cast<float>(bottom - (s.y[i] + 1.5) * yScale);
     }
+    points.clear();
+    long column = 0, count = 0, minAt = 0, maxAt = 0;
+    QPointF first, last, low, high;
+    auto emitColumn = [&] {
+        if (count == 0)
+            return;
+        points.push_back(first);
+        const bool lowFirst = minAt < maxAt;
+        const QPointF a = lowFirst ? low : high, b = lowFirst ? high : low;
+        const long aAt = lowFirst ? minAt : maxAt, bAt = lowFirst ? maxAt : minAt;
+        if (aAt != 0 && aAt != count - 1)
+            points.push_back(a);
+        if (bAt != 0 && bAt != count - 1 && bAt != aAt)
+            points.push_back(b);
+        if (count > 1)
+            points.push_back(last);
+    };
+    for (std::size_t i = 0; i < n; ++i) {
+        const QPointF p(xs[i] / kTwips, ys[i] / kTwips);
+        const long c = static_cast<long>(std::floor(p.x()));
+        if (count == 0 || c != column) {
+            emitColumn();
+            column = c;
+            first = last = low = high = p;
+            minAt = maxAt = 0;
+            count = 1;
+            continue;
+        }
+        if (p.y() < low.y()) {
+            low = p;
+            minAt = count;
+        }
+        if (p.y() > high.y()) {
+            high = p;
+            maxAt = count;
+        }
+        last = p;
+        ++count;
+    }
+    emitColumn();
     QPainter painter(&image);
     painter.setPen(QPen(kTraceColor, 1));
     painter.drawPolyline(points.data(), static_cast<int>(points.size()));
@@ -82,47 +132,13 @@ QImage blank()
     return image;
 }
 
-void BM_Polyline(benchmark::State &state)
-{
-    const bw::SignalArray &s = signal(static_cast<int>(state.range(0)));
-    QImage image = blank();
-    for (auto _ : state) {
-        paintPolyline(image, s);
-        benchmark::ClobberMemory();
-    }
-}
-
-void BM_PaintGraph(benchmark::State &state)
-{
-    const bw::SignalArray &s = signal(static_cast<int>(state.range(0)));
-    QImage image = blank();
-    for (auto _ : state) {
-        paintGraph(image, s);
-        benchmark::ClobberMemory();
-    }
-}
-
-BENCHMARK(BM_Polyline)->Arg(400)->Arg(10000)->Arg(131000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PaintGraph)->Arg(400)->Arg(10000)->Arg(131000)->Unit(benchmark::kMicrosecond);
-
-// Keeps the measured times per benchmark name while printing as usual.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
+// Pixels in which the two pictures of a trace differ (a benchmark whose pictures differ
+// compares different jobs and reports an error instead of a ratio).
 int differingPixels(int n)
 {
     QImage a = blank(), b = blank();
     paintGraph(a, signal(n));
-    paintPolyline(b, signal(n));
+    paintMinMaxPolyline(b, signal(n));
     int differ = 0;
     for (int y = 0; y < kHeight; ++y) {
         const auto *la = reinterpret_cast<const QRgb *>(a.constScanLine(y));
@@ -133,25 +149,41 @@ int differingPixels(int n)
     return differ;
 }
 
+void BM_PaintGraph_vs_minmax(benchmark::State &state, int n)
+{
+    const bw::SignalArray &s = signal(n);
+    if (const int differ = differingPixels(n); differ != 0) {
+        state.SkipWithError(("pictures differ in " + std::to_string(differ) + " pixels").c_str());
+        for (auto _ : state) {
+        }
+        return;
+    }
+    QImage ours = blank(), theirs = blank();
+    bwbench::runPaired(
+        state, bwbench::Ratio::TimeOverBaseline,
+        [&] {
+            paintGraph(ours, s);
+            benchmark::ClobberMemory();
+        },
+        [&] {
+            paintMinMaxPolyline(theirs, s);
+            benchmark::ClobberMemory();
+        });
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen"); // pictures only: no screen needed
     QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\n%10s %14s %14s %8s %16s\n", "points", "polyline us", "PaintGraph us", "ratio",
-                "pixels differing");
+    std::vector<bwbench::Row> rows;
     for (int n : {400, 10000, 131000}) {
-        const std::string arg = "/" + std::to_string(n);
-        const auto base = reporter.times.find("BM_Polyline" + arg);
-        const auto graph = reporter.times.find("BM_PaintGraph" + arg);
-        if (base == reporter.times.end() || graph == reporter.times.end())
-            continue;
-        std::printf("%10d %14.1f %14.1f %8.3f %16d\n", n, base->second, graph->second,
-                    graph->second / base->second, differingPixels(n));
+        const std::string name = "PaintGraph_vs_minmax_polyline/" + std::to_string(n);
+        benchmark::RegisterBenchmark(name.c_str(), BM_PaintGraph_vs_minmax, n)->Unit(benchmark::kMicrosecond);
+        rows.push_back({name, "PaintGraph / min-max polyline, " + std::to_string(n) + " points",
+                        bwbench::Ratio::TimeOverBaseline, n == 131000 ? 1.0 : std::nan("")});
     }
-    benchmark::Shutdown();
-    return 0;
+    return bwbench::runMain(argc, argv, "bench_graph", rows);
 }

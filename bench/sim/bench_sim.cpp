@@ -1,32 +1,21 @@
-// Load of the simulated unit's measuring side. Each case runs one second of the
-// unit's clock per iteration, in steps of 10 ms as the simulator drives it, and
-// reports, from the processor time it takes, how many times faster than real
-// time it generates and measures the input (realtime_x: samples per second /
-// 78125) and the share of one core a unit in that state needs (core_pct). The first case, the bare line with
-// neither instrument running, is the baseline of the run; the others also
-// report their cost relative to it (x_baseline).
+// Load of the simulated unit's measuring side. Each case runs the unit in steps of 10 ms of
+// its clock, as the simulator drives it, side by side with the bare line of the same scene
+// (neither instrument running, no filter engaged): the ratio is the case's processor time over
+// the bare line's, and the counters tell how many times faster than real time the case runs
+// (realtime_x) and the share of one core a unit in that state needs (core_pct).
 
+#include "BenchPairs.h"
 #include "SignalEngine.h"
 
 #include <benchmark/benchmark.h>
 
-#include <ctime>
 #include <functional>
 #include <string>
 #include <vector>
 
 namespace {
 
-constexpr double kRate = 78125.0;
-double g_baselineSecondsPerSample = 0;
-
-// Processor time of this thread: what the unit costs one core, whatever else the machine runs.
-double threadSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
-}
+constexpr double kStepSeconds = 0.01;
 
 void set(nksim::SignalEngine& e, const std::string& hop, double v)
 {
@@ -35,38 +24,31 @@ void set(nksim::SignalEngine& e, const std::string& hop, double v)
     e.write(hop, v, accepted, error);
 }
 
-void runCase(benchmark::State& state, const std::function<void(nksim::SignalEngine&)>& setup, bool baseline)
-{
+// One unit and its clock.
+struct Unit {
     nksim::SignalEngine engine;
-    setup(engine);
     std::uint64_t nowUs = 0;
     std::vector<nksim::Record> records;
-    std::size_t recordCount = 0;
-    double busy = 0;
-    for (auto _ : state) {
-        const double t0 = threadSeconds();
-        for (int step = 0; step < 100; ++step) {
-            nowUs += 10000;
-            engine.run(nowUs, records);
-            recordCount += records.size();
-            records.clear();
-        }
-        busy += threadSeconds() - t0;
-    }
-    const double samples = static_cast<double>(engine.samplesTaken());
-    const double secondsPerSample = busy / samples;
-    state.counters["realtime_x"] = 1.0 / (secondsPerSample * kRate);
-    state.counters["core_pct"] = 100.0 * secondsPerSample * kRate;
-    state.counters["records_per_s"] = static_cast<double>(recordCount) / (samples / kRate);
-    if (baseline)
-        g_baselineSecondsPerSample = secondsPerSample;
-    else if (g_baselineSecondsPerSample > 0)
-        state.counters["x_baseline"] = secondsPerSample / g_baselineSecondsPerSample;
-}
 
-void BM_BareLine(benchmark::State& state)
+    void step()
+    {
+        nowUs += 10000;
+        engine.run(nowUs, records);
+        benchmark::DoNotOptimize(records.size());
+        records.clear();
+    }
+};
+
+void runCase(benchmark::State& state, int scene, const std::function<void(nksim::SignalEngine&)>& setup)
 {
-    runCase(state, [](nksim::SignalEngine& e) { set(e, "Sim.Scene", 0); }, true);
+    Unit unit, bare;
+    set(unit.engine, "Sim.Scene", scene);
+    set(bare.engine, "Sim.Scene", scene);
+    setup(unit.engine);
+    bwbench::runPaired(state, bwbench::Ratio::TimeOverBaseline, [&] { unit.step(); }, [&] { bare.step(); });
+    const double stepSeconds = 1e-6 * state.counters["job_us"].value;
+    state.counters["realtime_x"] = kStepSeconds / stepSeconds;
+    state.counters["core_pct"] = 100.0 * stepSeconds / kStepSeconds;
 }
 
 void startScope(nksim::SignalEngine& e)
@@ -88,40 +70,50 @@ void startSpectrum(nksim::SignalEngine& e, int decRate)
 
 void BM_ScopeFullRate(benchmark::State& state)
 {
-    runCase(state, [](nksim::SignalEngine& e) { set(e, "Sim.Scene", 7); startScope(e); }, false);
+    runCase(state, 7, [](nksim::SignalEngine& e) { startScope(e); });
 }
 
 void BM_SpectrumFullBand(benchmark::State& state)
 {
-    runCase(state, [](nksim::SignalEngine& e) { set(e, "Sim.Scene", 2); startSpectrum(e, 1); }, false);
+    runCase(state, 2, [](nksim::SignalEngine& e) { startSpectrum(e, 1); });
 }
 
 void BM_SpectrumNarrowestBand(benchmark::State& state)
 {
-    runCase(state, [](nksim::SignalEngine& e) { set(e, "Sim.Scene", 2); startSpectrum(e, 625); }, false);
+    runCase(state, 2, [](nksim::SignalEngine& e) { startSpectrum(e, 625); });
 }
 
 // The heaviest state: both instruments, both notches and the C-message filter, DTMF on the line.
 void BM_BothInstrumentsFiltered(benchmark::State& state)
 {
-    runCase(state,
-            [](nksim::SignalEngine& e) {
-                set(e, "Sim.Scene", 5);
-                set(e, "Filter.Reject60", 1);
-                set(e, "Filter.Reject50", 1);
-                set(e, "Filter.BWType", 12);
-                set(e, "Filter.BWLimit", 1);
-                startScope(e);
-                startSpectrum(e, 2);
-            },
-            false);
+    runCase(state, 5, [](nksim::SignalEngine& e) {
+        set(e, "Filter.Reject60", 1);
+        set(e, "Filter.Reject50", 1);
+        set(e, "Filter.BWType", 12);
+        set(e, "Filter.BWLimit", 1);
+        startScope(e);
+        startSpectrum(e, 2);
+    });
 }
 
 } // namespace
 
-BENCHMARK(BM_BareLine)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ScopeFullRate)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SpectrumFullBand)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SpectrumNarrowestBand)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BothInstrumentsFiltered)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    const struct {
+        const char* name;
+        void (*run)(benchmark::State&);
+        const char* what;
+    } cases[] = {
+        {"ScopeFullRate", BM_ScopeFullRate, "scope at full rate (sine) / bare line"},
+        {"SpectrumFullBand", BM_SpectrumFullBand, "spectrum, full band (dial tone) / bare line"},
+        {"SpectrumNarrowestBand", BM_SpectrumNarrowestBand, "spectrum, narrowest band (dial tone) / bare line"},
+        {"BothInstrumentsFiltered", BM_BothInstrumentsFiltered, "both instruments, all filters (DTMF) / bare line"},
+    };
+    std::vector<bwbench::Row> rows;
+    for (const auto& c : cases) {
+        benchmark::RegisterBenchmark(c.name, c.run)->Unit(benchmark::kMillisecond);
+        rows.push_back({c.name, c.what, bwbench::Ratio::TimeOverBaseline, std::nan("")});
+    }
+    return bwbench::runMain(argc, argv, "bench_sim", rows);
+}

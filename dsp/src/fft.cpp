@@ -6,8 +6,10 @@
 // orders. Each pass uses the very twiddles of the two stages it stands for, so the results are
 // those of the stage-by-stage transform to rounding. FFT_Real packs two real blocks into one
 // complex transform. Tables are library-wide and rebuilt only when the size (or the window)
-// changes; nothing is allocated per call.
+// changes; nothing is allocated per call. Reordering the loops (tiles, cache blocks) leaves
+// every butterfly's operands and operations as they are, so results do not change with it.
 #include "NKDsp1.h"
+#include "vector_kernels.h"
 #include "window_shapes.h"
 
 #include <cmath>
@@ -18,13 +20,6 @@ namespace {
 constexpr int kMaxOrder = 16;
 constexpr int kMaxN = 1 << kMaxOrder;
 constexpr double kTwiddleTwoPi = 6.283185307;
-
-// Hot loops get a second build for AVX2/FMA processors, chosen when the library loads.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define NKDSP1_HOT __attribute__((target_clones("arch=x86-64-v3", "default")))
-#else
-#define NKDSP1_HOT
-#endif
 
 // Two radix-2 stages (half-sizes h and 2h) over one group of 4h points, as one pass: x0..x3
 // are the runs at k, k+h, k+2h, k+3h. The first stage pairs x0 with x1 and x2 with x3 under
@@ -116,22 +111,56 @@ NKDSP1_HOT void radix2LastStage(double* __restrict re, double* __restrict im, in
 }
 
 // The first stage of a pair of windowed blocks lying wholly inside the input (the common
-// case of FFT_Real), as FftTables::loadFirstStage does it, but walking the input in order
-// (input position p < N/4 feeds output group bitrev(p) / 4) so that the reads stream.
+// case of FFT_Real), as FftTables::loadFirstStage does it, but tile by tile so that both the
+// reads and the writes run along cache lines: with the input position split into its top
+// three bits a, middle bits m and bottom three bits b, a tile holds the 64 positions of one m,
+// read as eight runs (one per a) of eight consecutive samples, and its outputs, at
+// bitrev(b) + bitrev(8m) + 0..7, are eight runs of eight as well. Output group g (0, 1) of the
+// run for b takes the inputs a = g, g + 4, g + 2, g + 6: the positions p, p + N/2, p + N/4 and
+// p + 3N/4 of the first stage. Sizes below 64 points go position by position.
 NKDSP1_HOT void loadPairFirstStage(const double* __restrict x1, const double* __restrict x2,
                                    const double* __restrict w, const int32_t* __restrict bitrev,
                                    double* __restrict re, double* __restrict im, int n,
                                    double cq, double sq)
 {
-    const int quarter = n / 4;
-    for (int p = 0; p < quarter; ++p) {
-        const int p1 = p + 2 * quarter, p2 = p + quarter, p3 = p + 3 * quarter;
-        const double a0r = x1[p] * w[p], a1r = x1[p1] * w[p1], a2r = x1[p2] * w[p2],
-                     a3r = x1[p3] * w[p3];
-        const double a0i = x2[p] * w[p], a1i = x2[p1] * w[p1], a2i = x2[p2] * w[p2],
-                     a3i = x2[p3] * w[p3];
-        firstStageButterfly(a0r, a0i, a1r, a1i, a2r, a2i, a3r, a3i, cq, sq, re + bitrev[p],
-                            im + bitrev[p]);
+    if (n < 64) {
+        const int quarter = n / 4;
+        for (int p = 0; p < quarter; ++p) {
+            const int p1 = p + 2 * quarter, p2 = p + quarter, p3 = p + 3 * quarter;
+            const double a0r = x1[p] * w[p], a1r = x1[p1] * w[p1], a2r = x1[p2] * w[p2],
+                         a3r = x1[p3] * w[p3];
+            const double a0i = x2[p] * w[p], a1i = x2[p1] * w[p1], a2i = x2[p2] * w[p2],
+                         a3i = x2[p3] * w[p3];
+            firstStageButterfly(a0r, a0i, a1r, a1i, a2r, a2i, a3r, a3i, cq, sq, re + bitrev[p],
+                                im + bitrev[p]);
+        }
+        return;
+    }
+    // The window's products are formed next to the sums that take them and in the same order
+    // as position by position, so that processors with fused multiply-add fuse them alike.
+    const int eighth = n / 8;
+    for (int m = 0; m < eighth / 8; ++m) {
+        double u[8][8], v[8][8], c[8][8];
+        for (int a = 0; a < 8; ++a) {
+            const int from = a * eighth + 8 * m;
+            for (int b = 0; b < 8; ++b) {
+                u[a][b] = x1[from + b];
+                v[a][b] = x2[from + b];
+                c[a][b] = w[from + b];
+            }
+        }
+        const int middle = bitrev[8 * m];
+        for (int b = 0; b < 8; ++b) {
+            const int to = bitrev[b] + middle;
+            for (int g = 0; g < 2; ++g) {
+                const double a0r = u[g][b] * c[g][b], a1r = u[g + 4][b] * c[g + 4][b],
+                             a2r = u[g + 2][b] * c[g + 2][b], a3r = u[g + 6][b] * c[g + 6][b];
+                const double a0i = v[g][b] * c[g][b], a1i = v[g + 4][b] * c[g + 4][b],
+                             a2i = v[g + 2][b] * c[g + 2][b], a3i = v[g + 6][b] * c[g + 6][b];
+                firstStageButterfly(a0r, a0i, a1r, a1i, a2r, a2i, a3r, a3i, cq, sq, re + to + 4 * g,
+                                    im + to + 4 * g);
+            }
+        }
     }
 }
 
@@ -198,19 +227,25 @@ struct FftTables {
     }
 
     // The stages after the first: radix-4 while they fit, then radix-2 for odd orders. The
-    // stages on groups of up to kCacheBlock points run block by block while it stays in cache.
+    // stages on groups of up to 1024 points (16 KB of data) run block by block in the
+    // first-level cache, those on groups of up to 16384 points (256 KB) block by block in the
+    // second-level cache, the rest over the whole arrays.
     void finishTransform()
     {
-        constexpr int kCacheBlock = 1024;
-        const int block = n < kCacheBlock ? n : kCacheBlock;
+        static constexpr int kCacheBlocks[] = {1024, 16384};
         const double* tw = stageTwiddles;
         int h = 4;
-        for (; 4 * h <= block; h *= 4) tw += 6 * h;
-        for (int start = 0; start < n; start += block) {
-            const double* stageTw = stageTwiddles;
-            for (int small = 4; small < h; small *= 4) {
-                radix4Stage(re + start, im + start, block, small, stageTw);
-                stageTw += 6 * small;
+        for (const int cacheBlock : kCacheBlocks) {
+            const int block = n < cacheBlock ? n : cacheBlock;
+            const int first = h;
+            const double* firstTw = tw;
+            for (; 4 * h <= block; h *= 4) tw += 6 * h;
+            for (int start = 0; start < n; start += block) {
+                const double* stageTw = firstTw;
+                for (int size = first; size < h; size *= 4) {
+                    radix4Stage(re + start, im + start, block, size, stageTw);
+                    stageTw += 6 * size;
+                }
             }
         }
         for (; 4 * h <= n; h *= 4) {

@@ -1,6 +1,7 @@
 // Sample-rate conversion: windowed-sinc resampler from a library-wide kernel table,
 // Lagrange-polynomial resampler, and the min/max block decimator for drawing.
 #include "NKDsp1.h"
+#include "vector_kernels.h"
 #include "window_shapes.h"
 
 #include <algorithm>
@@ -109,12 +110,74 @@ NKDSP1_API double CalcLagrangeInterp(const double* Data, int32_t LastIndex, doub
     return value;
 }
 
+namespace {
+
+// ConvertSampleRate's outputs, output k being CalcLagrangeInterp of the input at
+// x = k x Fi / Fo. Eight outputs at a time: where all eight lie between the third sample and
+// the third from the end (2 <= x < last - 1), each is the five-node polynomial with the very
+// multiplies, divisions and adds of CalcLagrangeInterp, its node denominators (24, -6, 4, -6,
+// 24) constant, or the sample itself at a whole position; elsewhere CalcLagrangeInterp itself.
+NKDSP1_HOT void lagrangeRun(const double* d, int32_t last, double fi, double fo, double* out, int32_t count)
+{
+    using nkdsp1::Vec8;
+    typedef int32_t Index8 __attribute__((vector_size(32)));
+    const Vec8 lanes = {0, 1, 2, 3, 4, 5, 6, 7};
+    const double end = double(last) - 1.0;
+    int32_t k = 0;
+    for (; k + 8 <= count; k += 8) {
+        const Vec8 x = (lanes + double(k)) * fi / fo;
+        bool inside = true;
+        for (int l = 0; l < 8; ++l) inside &= x[l] >= 2.0 && x[l] < end;
+        if (!inside) {
+            for (int l = 0; l < 8; ++l) out[k + l] = CalcLagrangeInterp(d, last, x[l]);
+            continue;
+        }
+        // x >= 2: its floor is its whole part.
+        const Index8 f = __builtin_convertvector(x, Index8);
+        const Vec8 fl = __builtin_convertvector(f, Vec8);
+        // Node m of output l is sample f(l) - 2 + m: picked from the sixteen samples from
+        // f(0) - 2 when the eight outputs lie close together, else read one by one.
+        Vec8 p0, p1, p2, p3, p4;
+        if (f[7] - f[0] <= 11 && f[0] + 13 <= last) {
+            using nkdsp1::pick16;
+            const Vec8 low = nkdsp1::load8(d + f[0] - 2), high = nkdsp1::load8(d + f[0] + 6);
+            const nkdsp1::Lanes8 node = __builtin_convertvector(f - f[0], nkdsp1::Lanes8);
+            p0 = pick16(low, high, node);
+            p1 = pick16(low, high, node + 1);
+            p2 = pick16(low, high, node + 2);
+            p3 = pick16(low, high, node + 3);
+            p4 = pick16(low, high, node + 4);
+        } else {
+            for (int l = 0; l < 8; ++l) {
+                const double* p = d + f[l] - 2;
+                p0[l] = p[0];
+                p1[l] = p[1];
+                p2[l] = p[2];
+                p3[l] = p[3];
+                p4[l] = p[4];
+            }
+        }
+        const Vec8 a0 = x - (fl - 2.0), a1 = x - (fl - 1.0), a2 = x - fl, a3 = x - (fl + 1.0),
+                   a4 = x - (fl + 2.0);
+        const Vec8 a01 = a0 * a1, a012 = a01 * a2;
+        Vec8 value = {};
+        value += p0 * (a1 * a2 * a3 * a4) / 24.0;
+        value += p1 * (a0 * a2 * a3 * a4) / -6.0;
+        value += p2 * (a01 * a3 * a4) / 4.0;
+        value += p3 * (a012 * a4) / -6.0;
+        value += p4 * (a012 * a3) / 24.0;
+        nkdsp1::store8(out + k, x == fl ? p2 : value);
+    }
+    for (; k < count; ++k) out[k] = CalcLagrangeInterp(d, last, k * fi / fo);
+}
+
+}  // namespace
+
 NKDSP1_API int32_t ConvertSampleRate(const double* Input, int32_t LastIndex, double InputRate,
                                      double OutputRate, double* Output, int32_t OutputCount)
 {
     if (!(InputRate > 0.0) || !(OutputRate > 0.0) || OutputCount <= 0) return 0;
-    for (int k = 0; k < OutputCount; ++k)
-        Output[k] = CalcLagrangeInterp(Input, LastIndex, k * InputRate / OutputRate);
+    lagrangeRun(Input, LastIndex, InputRate, OutputRate, Output, OutputCount);
     return -1;
 }
 

@@ -153,5 +153,59 @@ TEST_F(ScannerTest, FlushDropsTextAndKeepsPackets)
     EXPECT_EQ(readAll(id), (std::vector<Packet>{{0, "", bytes({9})}}));
 }
 
+
+// The trace entries of packets, word for word with their tick texts, between the entries of
+// commands, as the ring wraps: text packets (escaped bytes, Latin-1 characters), short and
+// long blocks, and tick counts past 2^31 that read as negative.
+TEST_F(ScannerTest, TraceEntriesOfPacketsWordForWord)
+{
+    HwcChannel& ch = x_Channel(1);
+    ch = HwcChannel{};
+    ch.isActive = true;
+    auto feed = [&](const QByteArray& p) {
+        x_ScanBytes(ch, reinterpret_cast<const std::uint8_t*>(p.constData()), static_cast<std::int32_t>(p.size()));
+    };
+    // "000 000 000 012", the count taken as a signed 32-bit number.
+    auto tickText = [](std::uint32_t tick) {
+        const auto value = static_cast<std::int32_t>(tick);
+        const QString digits = QString::number(std::abs(static_cast<long long>(value))).rightJustified(12, '0');
+        return (value < 0 ? "-" : "") + digits.mid(0, 3) + " " + digits.mid(3, 3) + " " + digits.mid(6, 3) + " "
+               + digits.mid(9, 3);
+    };
+    struct Expected {
+        QString rx;
+        std::uint32_t before, after;
+    };
+    std::vector<Expected> expected;
+    for (int round = 0; round < 60; ++round) {
+        const std::uint32_t t0 = ui.tickCount();
+        feed(bytes({27, 7}) + "caf" + bytes({0xE9, 15, 3, 15, 15, 'x', 3}));
+        feed(bytes({27, 0, 3, 1, 2, 3}));
+        feed(bytes({27, 255, 0x10, 0x02}) + QByteArray(528, 'd'));
+        x_TraceAdd(ch, "CMD" + QString::number(round), "RESP");
+        const std::uint32_t t1 = ui.tickCount();
+        expected.push_back({QString::fromLatin1("Async:  Type=7  Text=caf\xE9x  #Bytes=2"), t0, t1});
+        expected.push_back({"Async:  Type=0  Text=  #Bytes=3", t0, t1});
+        expected.push_back({"Async:  Type=255  Text=  #Bytes=528", t0, t1});
+        expected.push_back({"RESP", t0, t1});
+        if (round == 40)
+            ui.setTickOffset(0x80000000u); // counts from 2^31 on read as negative
+    }
+    const QStringList lines = Hwc_ChannelTraceLog(1).split(kCrLf, Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), HWC_TRACE_SIZE);
+    // The ring holds the last 101 of the 240 entries, oldest first.
+    for (int i = 0; i < HWC_TRACE_SIZE; ++i) {
+        const std::size_t e = expected.size() - HWC_TRACE_SIZE + static_cast<std::size_t>(i);
+        const bool command = expected[e].rx == "RESP";
+        const QString tx = command ? "CMD" + QString::number(static_cast<int>(e / 4)) : QStringLiteral("n/a");
+        bool matched = false;
+        for (std::uint32_t t = expected[e].before; !matched && t != expected[e].after + 1; ++t)
+            matched = lines[i] == "TX=" + tx + ":" + tickText(t) + "  RX=" + expected[e].rx;
+        EXPECT_TRUE(matched) << "line " << i << ": " << lines[i].toStdString();
+    }
+    EXPECT_TRUE(lines.last().contains(":-")) << "the last ticks read as negative";
+    EXPECT_FALSE(lines.first().contains(":-"));
+}
+
 } // namespace
 } // namespace commtest
