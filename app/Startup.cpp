@@ -18,7 +18,9 @@ namespace {
 
 // Copies the folder tree `from` into `to`, replacing files of the same name. Hidden
 // files (a source tree's .gitkeep) stay behind. A missing source folder copies
-// nothing; a file that cannot be copied is passed over.
+// nothing; a file that cannot be copied is passed over. A copy that still has the
+// size and modification time of its source (which each copy takes over) is the
+// same file and is left as it is, so a start does not rewrite unchanged files.
 void copyFolder(const QString& from, const QString& to)
 {
     QDirIterator it(from, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
@@ -26,9 +28,18 @@ void copyFolder(const QString& from, const QString& to)
     while (it.hasNext()) {
         const QString file = it.next();
         const QString target = to + u'/' + source.relativeFilePath(file);
-        QDir().mkpath(QFileInfo(target).absolutePath());
+        const QFileInfo original(file);
+        const QFileInfo copy(target);
+        if (copy.exists() && copy.size() == original.size()
+            && copy.lastModified() == original.lastModified())
+            continue;
+        QDir().mkpath(copy.absolutePath());
         QFile::remove(target);
-        QFile::copy(file, target);
+        if (QFile::copy(file, target)) {
+            QFile written(target);
+            if (written.open(QIODevice::ReadWrite))
+                written.setFileTime(original.lastModified(), QFileDevice::FileModificationTime);
+        }
     }
 }
 

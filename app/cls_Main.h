@@ -1,8 +1,10 @@
 #pragma once
-// The application object: lives from the end of Main to the end of the run and
-// owns the settings file (settings.dat, read at start-up and written back at
-// exit, so that sections no part of the program reads survive a run), the main
-// window, the splash shown while the program starts, and the debug flag.
+// The application object: lives from the end of Main to the end of the run. It
+// owns the settings file (settings.dat, read at start-up and written back at exit,
+// so that sections no part of the program reads survive a run), the four model
+// objects (oscilloscope, spectrum analyzer, communication object, general
+// settings), the print settings text, the main window, the splash shown while the
+// program starts, and the debug flag. The windows reach the models through it.
 //
 // Its termination runs when it is released (ReleaseApplication): the shutdown
 // steps, then settings.dat is written unless a restart is pending.
@@ -13,16 +15,27 @@
 #include <QPointer>
 #include <QString>
 
+#include <memory>
+
+class cls_DSO;
+class cls_GeneralSettings;
+class cls_SpectAna;
 class frmMain;
 class frmSplash;
+
+namespace bw::app {
+class InstrumentSuite;
+}
 
 class cls_Main : public QObject {
     Q_OBJECT
 public:
+    // Creates the oscilloscope, the spectrum analyzer, the communication object and
+    // the general settings, in this order.
     cls_Main();
     ~cls_Main() override;
 
-    // Splash, settings, wiring, main window, then shows the main window.
+    // Splash, settings, wiring, main window, then shows the main window and looks for a unit.
     void StartUp();
 
     bool IsDebugOn() const { return isDebugOn_; }
@@ -31,8 +44,34 @@ public:
 
     fil_CfgFile& SettingsFile() { return settingsFile_; }
     frmMain* MainForm() const;
-    // The page setup as saved (PrintSettings of GEN_SETTINGS).
-    const QString& PrintSettings() const { return printSettings_; }
+
+    // ---- the models ----
+    cls_DSO& DSO() const;
+    cls_SpectAna& Analyzer() const;
+    cls_GeneralSettings& Settings() const;
+    // The page setup as text (PrintSettings of GEN_SETTINGS).
+    QString PrintSettings() const;
+
+    // ---- the unit ----
+    // False when there is no communication object, else whether a unit is connected.
+    bool IsCommRunning() const;
+    // Looks for a unit on USB and connects to it; without one the program goes on
+    // in demonstration mode (the reason shown, the demonstration window open, the
+    // caption saying so).
+    void LocateDevice();
+    // Ends the connection: the unit restarts. Caption, menus and the
+    // demonstration window stay as they are.
+    void TerminateDeviceComm();
+    void GetUnitInfo(QString& name, QString& serial, QString& uid, QString& vrsSoft, QString& vrsHard,
+                     QString& optSoft, QString& optHard, QString& devType, QString& mode) const;
+    // Stop and restart the communication object's two timers (around mouse drags).
+    void PauseUpdateTimer();
+    void ResumeUpdateTimer();
+    bool UpdateTimersActive() const;
+
+    // ---- configuration files ----
+    bool SaveToConfigurationFile(const QString& fileName, QString& errString);
+    bool LoadFromConfigurationFile(const QString& fileName, QString& errString, bool loadSettingsOnly);
 
     // The main window's start-up status: shown on the splash while it is there.
     void mMainForm_SplashStatus(const QString& status);
@@ -48,8 +87,8 @@ private:
     void shutdown();
 
     fil_CfgFile settingsFile_;
+    std::unique_ptr<bw::app::InstrumentSuite> suite_;
     bool isDebugOn_ = false;
     QPointer<frmMain> mMainForm_;
     QPointer<frmSplash> splash_;
-    QString printSettings_;
 };

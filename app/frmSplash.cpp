@@ -1,6 +1,7 @@
 #include "frmSplash.h"
 
 #include "AppInfo.h"
+#include "HandCursor.h"
 #include "Startup.h"
 #include "cls_Main.h"
 #include "lMisc.h"
@@ -13,6 +14,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
+#include <QWindow>
 
 #include <cmath>
 #include <numbers>
@@ -41,7 +43,7 @@ QPixmap splashPicture()
         p.drawLine(screen.left(), screen.top() + i * screen.height() / 4, screen.right(),
                    screen.top() + i * screen.height() / 4);
     QPainterPath trace;
-    for (int x = 0; x <= screen.width(); ++x) {
+    for (int x = 0; x <= screen.width(); x += 2) { // two pixels a step keep the ripple smooth
         const double t = x / static_cast<double>(screen.width());
         const double y = std::sin(t * 6 * std::numbers::pi) * std::exp(-1.6 * t) * 0.42 + std::sin(t * 38 * std::numbers::pi) * 0.04;
         const QPointF point(screen.left() + x, screen.center().y() - y * screen.height());
@@ -66,7 +68,9 @@ QLabel* overlayLabel(QWidget* parent, const QRect& geometry, Qt::Alignment align
     auto* label = new QLabel(parent);
     label->setGeometry(geometry);
     label->setAlignment(alignment);
-    label->setStyleSheet(QStringLiteral("color: #dfe8f5; background: transparent;"));
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, QColor(0xdf, 0xe8, 0xf5));
+    label->setPalette(palette);
     QFont font = label->font();
     font.setPointSize(pointSize);
     label->setFont(font);
@@ -98,8 +102,13 @@ frmSplash::frmSplash(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Framele
                          .arg(QDate::currentDate().year())
                          .arg(bw::app_info::makerName()));
     link_->setText(QString(bw::app_info::makerWebSite()).remove(QStringLiteral("https://")));
-    link_->setStyleSheet(QStringLiteral("color: #8fc4ff; background: transparent; text-decoration: underline;"));
-    link_->setCursor(Qt::PointingHandCursor);
+    QPalette linkPalette = link_->palette();
+    linkPalette.setColor(QPalette::WindowText, QColor(0x8f, 0xc4, 0xff));
+    link_->setPalette(linkPalette);
+    QFont linkFont = link_->font();
+    linkFont.setUnderline(true);
+    link_->setFont(linkFont);
+    link_->setCursor(handCursor());
 
     // Centred on the screen, never beyond its top left corner.
     if (const QScreen* screen = this->screen()) {
@@ -112,8 +121,13 @@ frmSplash::frmSplash(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Framele
 void frmSplash::setLoadCaption(const QString& text)
 {
     status_->setText(text);
-    // Start-up runs before the event loop: let the window show the new text now.
-    if (isVisible())
+    // Start-up runs before the event loop: show the new text now. Once the window
+    // is on the screen, painting the line is enough; before, it has to get there.
+    if (!isVisible())
+        return;
+    if (windowHandle() && windowHandle()->isExposed())
+        status_->repaint();
+    else
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 

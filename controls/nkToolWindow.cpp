@@ -65,9 +65,15 @@ void nkToolWindow::setPanelSize(QSize pixels)
     panelResized();
 }
 
+void nkToolWindow::setWindowMargin(int twips)
+{
+    windowMargin_ = twips;
+    panelResized();
+}
+
 void nkToolWindow::panelResized()
 {
-    const int extra = static_cast<int>(std::lround(10 / twipsPerPixel(this)));
+    const int extra = static_cast<int>(std::lround(windowMargin_ / twipsPerPixel(this)));
     outline_->move(0, 0);
     resize(outline_->width() + extra, outline_->height() + extra);
     const int margin = static_cast<int>(std::lround(60 / twipsPerPixel(this)));

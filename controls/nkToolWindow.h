@@ -19,8 +19,11 @@ public:
     nkShapeOutline *Outline() const { return outline_; }
     nkGlowButton *CloseButton() const { return closeButton_; }
 
-    // Sizes the panel; the window follows, 10 twips wider and higher, cut to the panel.
+    // Sizes the panel; the window follows, 10 twips wider and higher (or the
+    // margin set below), cut to the panel.
     void setPanelSize(QSize pixels);
+    // The window's extra width and height beyond the panel, in twips (10 by default).
+    void setWindowMargin(int twips);
 
 signals:
     // The user dragged the window to a new place (windows docked to it follow).
@@ -32,4 +35,5 @@ private:
     nkShapeOutline *outline_;
     nkGlowButton *closeButton_;
     QPoint pressGlobal_, pressWindowPos_;
+    int windowMargin_ = 10;
 };

@@ -7,6 +7,7 @@
 // Works without a window (notifications are skipped) and without a unit (setters
 // store the requested value; only starting the scope is refused).
 
+#include "KelmClients.h"
 #include "ScopeView.h"
 #include "SignalArray.h"
 #include "UnitLink.h"
@@ -21,7 +22,7 @@
 class fil_CfgFile;
 class cls_GeneralSettings;
 
-class cls_DSO {
+class cls_DSO : public bw::ScopeRecordReceiver {
 public:
     static constexpr double kBaseRate = 78125.0;          // unit samples per second
     static constexpr double kVoltsPerCount = 0.00018990263601922;
@@ -94,7 +95,7 @@ public:
     int NumPacketPoints();
     void SetNumPacketPoints(int points);
     void UpdateScopeSamples(const std::vector<double>& samples, int decrate, bool isNewCapture,
-                            std::int32_t trigIdx, std::uint8_t seqNum);
+                            std::int32_t trigIdx, std::uint8_t seqNum) override;
     void RequestNewWindowData();
     void SetWindowStartAndWidth(double start, double width);
     void ClearScopeTrace();
@@ -116,8 +117,8 @@ public:
     std::int32_t LastPacketSize() const { return lastPacketSize_; }
 
     // ---- periodic work and upload ----
-    void UpdateTick();
-    void UpdateKelmWithSettings(bool clearTrace);
+    void UpdateTick() override;
+    void UpdateKelmWithSettings(bool clearTrace) override;
 
     // ---- window ----
     bool Visible() const { return view_ ? window_.loaded : false; }

@@ -11,9 +11,9 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libfftw3-dev
   qt6-svg-dev fonts-liberation2 poppler-utils unrtf libxml2-utils
-  xvfb xauth ccache
+  xvfb xauth xdotool x11-utils ccache
   dpkg-dev lintian desktop-file-utils appstream shared-mime-info udev man-db groff-base
-  x11-utils libglib2.0-bin file
+  libglib2.0-bin file
 )
 
 missing=()

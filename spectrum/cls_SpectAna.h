@@ -6,6 +6,7 @@
 // maximum marker and the peak search, and persists itself in SPECT_SETTINGS and
 // SPECT_DATA.
 
+#include "KelmClients.h"
 #include "SignalArray.h"
 #include "SpectrumView.h"
 #include "UnitLink.h"
@@ -20,7 +21,7 @@
 class fil_CfgFile;
 class cls_GeneralSettings;
 
-class cls_SpectAna {
+class cls_SpectAna : public bw::SpectrumRecordReceiver {
 public:
     static constexpr double kBaseRate = 78125.0;
     static constexpr double MaximumHSpan = 35000.0;
@@ -92,8 +93,8 @@ public:
     }
     void SetWindowPosition(int left, int top, int width, int height) { window_.set(left, top, width, height); }
 
-    void UpdateKelmWithSettings(bool clearTrace);
-    void UpdateTick();
+    void UpdateKelmWithSettings(bool clearTrace) override;
+    void UpdateTick() override;
 
     // ---- what the window shows and how its controls map to settings ----
     // The setting texts: reference level, vertical scale, centre, span, sweep time
@@ -117,7 +118,7 @@ public:
 
     // ---- data ----
     void NewWaveform(const std::vector<std::int32_t>& data, int decrate, double centerFreq, int windowType,
-                     std::uint8_t seqNum);
+                     std::uint8_t seqNum) override;
     void ClearSpectrum();
     bw::SignalArray SpectSignal() const { return spectrum_; }
     const bw::SignalArray& Spectrum() const { return spectrum_; }

@@ -50,7 +50,7 @@ QString GetDataFilePath(int kind)
     case 2:
         return GetDataFolder(1) + QStringLiteral("/settings.dat");
     case 3:
-        return GetDataFolder(2) + QStringLiteral("/progress.avi");
+        return GetDataFolder(2) + QStringLiteral("/progress.svg");
     case 0:
         return GetDataFolder(3) + QStringLiteral("/manual.pdf");
     default:

@@ -11,7 +11,8 @@
 // 5 DemoData (demonstration files).
 QString GetDataFolder(int kind);
 
-// A file of the data folder: 2 settings.dat, 3 Graphics/progress.avi,
+// A file of the data folder: 2 settings.dat, 3 Graphics/progress.svg (the busy
+// animation of the status window),
 // 0 Manual/manual.pdf; empty text for any other kind.
 QString GetDataFilePath(int kind);
 

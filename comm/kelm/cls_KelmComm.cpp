@@ -3,9 +3,6 @@
 #include "Hwc.h"
 #include "KelmRecords.h"
 #include "UiService.h"
-#include "cls_DSO.h"
-#include "cls_GeneralSettings.h"
-#include "cls_SpectAna.h"
 #include "lMisc.h"
 
 #include <QTimer>
@@ -49,19 +46,19 @@ cls_KelmComm::cls_KelmComm()
 
 cls_KelmComm::~cls_KelmComm() = default;
 
-bool cls_KelmComm::LinkClass(cls_DSO* dso)
+bool cls_KelmComm::LinkClass(bw::ScopeRecordReceiver* dso)
 {
     dso_ = dso;
     return dso != nullptr;
 }
 
-bool cls_KelmComm::LinkClass(cls_SpectAna* analyzer)
+bool cls_KelmComm::LinkClass(bw::SpectrumRecordReceiver* analyzer)
 {
     analyzer_ = analyzer;
     return analyzer != nullptr;
 }
 
-bool cls_KelmComm::LinkClass(cls_GeneralSettings* settings)
+bool cls_KelmComm::LinkClass(bw::ConnectionClient* settings)
 {
     settings_ = settings;
     return settings != nullptr;

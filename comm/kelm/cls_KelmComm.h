@@ -5,6 +5,7 @@
 // 150 ms: let the instruments poll their state), acknowledges the records it
 // takes, and restarts and releases the unit when the connection ends.
 
+#include "KelmClients.h"
 #include "KelmStatusView.h"
 #include "UnitLink.h"
 
@@ -14,9 +15,6 @@
 #include <memory>
 #include <vector>
 
-class cls_DSO;
-class cls_SpectAna;
-class cls_GeneralSettings;
 class QTimer;
 
 class cls_KelmComm : public bw::UnitLink {
@@ -38,9 +36,11 @@ public:
     // Restarts the unit and closes the channel.
     void TerminateCOMM();
 
-    bool LinkClass(cls_DSO* dso);
-    bool LinkClass(cls_SpectAna* analyzer);
-    bool LinkClass(cls_GeneralSettings* settings);
+    // The models register here (the oscilloscope, the spectrum analyzer, the
+    // general settings); true when a model was given.
+    bool LinkClass(bw::ScopeRecordReceiver* scope);
+    bool LinkClass(bw::SpectrumRecordReceiver* analyzer);
+    bool LinkClass(bw::ConnectionClient* settings);
     // Drops the oscilloscope and spectrum links.
     void UnLinkClasses();
     void LinkStatusView(bw::KelmStatusView* view) { statusView_ = view; }
@@ -75,9 +75,9 @@ private:
 
     std::int32_t channelId_ = 0;
     bool connected_ = false;
-    cls_DSO* dso_ = nullptr;
-    cls_SpectAna* analyzer_ = nullptr;
-    cls_GeneralSettings* settings_ = nullptr;
+    bw::ScopeRecordReceiver* dso_ = nullptr;
+    bw::SpectrumRecordReceiver* analyzer_ = nullptr;
+    bw::ConnectionClient* settings_ = nullptr;
     bw::KelmStatusView* statusView_ = nullptr;
     std::unique_ptr<QTimer> backgroundTimer_;
     std::unique_ptr<QTimer> systemUpdateTimer_;

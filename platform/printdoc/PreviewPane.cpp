@@ -9,17 +9,24 @@
 
 namespace bw::printdoc {
 
-PreviewPane::PreviewPane(QWidget *parent)
-    : QWidget(parent), printer_(new QPrinter(QPrinter::ScreenResolution))
+PreviewPane::PreviewPane(QWidget *parent) : QWidget(parent)
 {
-    // The preview never prints: a PDF printer needs no installed printer.
-    printer_->setOutputFormat(QPrinter::PdfFormat);
-    printer_->setFullPage(true);
-    view_ = new QPrintPreviewWidget(printer_, this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(view_);
-    connect(view_, &QPrintPreviewWidget::paintRequested, this, &PreviewPane::paintPages);
+}
+
+QPrintPreviewWidget &PreviewPane::view()
+{
+    if (!view_) {
+        // The preview never prints: a PDF printer needs no installed printer.
+        printer_ = new QPrinter(QPrinter::ScreenResolution);
+        printer_->setOutputFormat(QPrinter::PdfFormat);
+        printer_->setFullPage(true);
+        view_ = new QPrintPreviewWidget(printer_, this);
+        layout()->addWidget(view_);
+        connect(view_, &QPrintPreviewWidget::paintRequested, this, &PreviewPane::paintPages);
+    }
+    return *view_;
 }
 
 PreviewPane::~PreviewPane()
@@ -31,14 +38,15 @@ PreviewPane::~PreviewPane()
 void PreviewPane::setDocument(const PrintDocument *document)
 {
     document_ = document;
+    view();
     if (document_) {
         const QPageSize size(QSizeF(document_->pageWidth() / kTwipsPerPoint, document_->pageHeight() / kTwipsPerPoint),
                              QPageSize::Point, QString(), QPageSize::ExactMatch);
         printer_->setPageLayout(QPageLayout(size, QPageLayout::Portrait, QMarginsF()));
         printer_->setFullPage(true);
     }
-    view_->updatePreview();
-    view_->fitInView();
+    view().updatePreview();
+    view().fitInView();
 }
 
 void PreviewPane::paintPages(QPrinter *printer)
@@ -55,22 +63,22 @@ void PreviewPane::paintPages(QPrinter *printer)
 
 void PreviewPane::zoomIn()
 {
-    view_->zoomIn();
+    view().zoomIn();
 }
 
 void PreviewPane::zoomOut()
 {
-    view_->zoomOut();
+    view().zoomOut();
 }
 
 void PreviewPane::fitToWidth()
 {
-    view_->fitToWidth();
+    view().fitToWidth();
 }
 
 void PreviewPane::fitInView()
 {
-    view_->fitInView();
+    view().fitInView();
 }
 
 } // namespace bw::printdoc

@@ -1,6 +1,8 @@
 #pragma once
 // The preview display of a print document: its pages on grey, scrolled and
-// zoomed like a printer's preview, drawn without needing a printer.
+// zoomed like a printer's preview, drawn without needing a printer. The display
+// is made when there is first something to show (setting up a printer for it
+// takes a while, and the program makes its preview window at start-up).
 
 #include <QWidget>
 
@@ -26,11 +28,12 @@ public:
     void fitInView();
 
 private:
+    QPrintPreviewWidget &view();
     void paintPages(QPrinter *printer);
 
     const PrintDocument *document_ = nullptr;
-    QPrinter *printer_;
-    QPrintPreviewWidget *view_;
+    QPrinter *printer_ = nullptr;
+    QPrintPreviewWidget *view_ = nullptr;
 };
 
 } // namespace bw::printdoc

@@ -8,9 +8,15 @@
 
 namespace bw::printdoc {
 
-QtPrinterService::QtPrinterService() : printer_(QPrinter::HighResolution)
+QtPrinterService::QtPrinterService() = default;
+
+QPrinter &QtPrinterService::printer() const
 {
-    printer_.setFullPage(true);
+    if (!printer_) {
+        printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        printer_->setFullPage(true);
+    }
+    return *printer_;
 }
 
 bool QtPrinterService::isAvailable() const
@@ -20,39 +26,39 @@ bool QtPrinterService::isAvailable() const
 
 PaperSetup QtPrinterService::setup() const
 {
-    const QPageLayout layout = printer_.pageLayout();
-    return PaperSetup{printer_.printerName(), layout.pageSize(), layout.orientation() == QPageLayout::Portrait};
+    const QPageLayout layout = printer().pageLayout();
+    return PaperSetup{printer().printerName(), layout.pageSize(), layout.orientation() == QPageLayout::Portrait};
 }
 
 void QtPrinterService::setPortrait(bool portrait)
 {
-    printer_.setPageOrientation(portrait ? QPageLayout::Portrait : QPageLayout::Landscape);
+    printer().setPageOrientation(portrait ? QPageLayout::Portrait : QPageLayout::Landscape);
 }
 
 bool QtPrinterService::printDialog(QWidget *parent)
 {
-    QPrintDialog dialog(&printer_, parent);
+    QPrintDialog dialog(&printer(), parent);
     dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
     const bool accepted = dialog.exec() == QDialog::Accepted;
-    printer_.setFullPage(true);
+    printer().setFullPage(true);
     return accepted;
 }
 
 bool QtPrinterService::setupDialog(QWidget *parent)
 {
-    QPageSetupDialog dialog(&printer_, parent);
+    QPageSetupDialog dialog(&printer(), parent);
     const bool accepted = dialog.exec() == QDialog::Accepted;
-    printer_.setFullPage(true);
+    printer().setFullPage(true);
     return accepted;
 }
 
 bool QtPrinterService::print(const PrintDocument &document, const QString &jobName, QString &error)
 {
-    printer_.setDocName(jobName);
-    printer_.setFullPage(true);
+    printer().setDocName(jobName);
+    printer().setFullPage(true);
     // The pages were laid out for this sheet; the printer draws them from its corner.
-    if (!document.drawAll(printer_, error)) {
-        error = QStringLiteral("The document could not be sent to the printer ") + printer_.printerName()
+    if (!document.drawAll(printer(), error)) {
+        error = QStringLiteral("The document could not be sent to the printer ") + printer().printerName()
                 + QStringLiteral(". ") + error;
         return false;
     }

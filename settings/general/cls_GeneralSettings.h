@@ -7,6 +7,7 @@
 
 #include "FilterDialogView.h"
 #include "InstrumentView.h"
+#include "KelmClients.h"
 #include "MainWindowView.h"
 #include "PreferencesView.h"
 #include "UnitLink.h"
@@ -17,7 +18,7 @@
 
 class fil_CfgFile;
 
-class cls_GeneralSettings {
+class cls_GeneralSettings : public bw::ConnectionClient {
 public:
     // RGB colour values: red + 256 x green + 65536 x blue.
     static constexpr std::int32_t rgb(int r, int g, int b) { return r + 256 * g + 65536 * b; }
@@ -70,9 +71,9 @@ public:
     void SetBMPCustomWidth(int pixels);   // clamped to 640..1024
     int BMPCustomHeight() const { return bmpCustomHeight_; }
     void SetBMPCustomHeight(int pixels);  // clamped to 480..1024
-    bool ConnectToSerial() const { return connectToSerial_; }
+    bool ConnectToSerial() const override { return connectToSerial_; }
     void SetConnectToSerial(bool on);
-    QString ConnectSerial() const { return connectSerial_; }
+    QString ConnectSerial() const override { return connectSerial_; }
     void SetConnectSerial(const QString& serial);
     bool AlwaysLaunchDSO() const { return alwaysLaunchDSO_; }
     void SetAlwaysLaunchDSO(bool on);
@@ -98,8 +99,8 @@ public:
     void SetUpdateSiteAddress(const QString& address) { updateSite_ = address; }
 
     // ---- unit ----
-    void UpdateKelmWithSettings();
-    void UpdateTick();
+    void UpdateKelmWithSettings() override;
+    void UpdateTick() override;
     // The unit's software version (between "[" and "]") and mode (between "(" and
     // ")") from System.SoftID. False when not connected or not readable.
     bool GetDeviceSoftwareVersion(QString& version, int& mode);

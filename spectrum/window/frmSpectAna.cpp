@@ -2,7 +2,9 @@
 
 #include "Artwork.h"
 #include "ControlProperties.h"
+#include "ImageExport.h"
 #include "PainterSurface.h"
+#include "TraceDocument.h"
 #include "UiService.h"
 #include "cls_DSO.h"
 #include "cls_GeneralSettings.h"
@@ -694,13 +696,13 @@ void frmSpectAna::printTrace()
 {
     print_->setValue(1);
     print_->repaint();
-    // NOT WIRED YET (printing): lPrinting_PrintTrace(*this, kPrintTitle, kPrintTitle, settings_);
+    lPrinting_PrintTrace(*this, kPrintTitle, kPrintTitle, settings_);
     print_->setValue(0);
 }
 
 void frmSpectAna::saveTrace()
 {
-    // NOT WIRED YET (printing): lPrinting_SaveImage(*this, settings_, this);
+    lPrinting_SaveImage(*this, settings_, this);
 }
 
 void frmSpectAna::closeRequested()

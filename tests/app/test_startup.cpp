@@ -1,67 +1,38 @@
 // Start-up and exit end to end: the data folder refreshed from the installation,
 // the settings file taken over, read and written back, the close prompt, the
 // restart after a reset, and the splash window's debug key sequence.
-#include "DataFolder.h"
-#include "ScriptedUi.h"
-#include "Startup.h"
-#include "SystemPaths.h"
-#include "cls_Main.h"
+#include "AppFixture.h"
 #include "fil_CfgFile.h"
-#include "frmMain.h"
 #include "frmSplash.h"
+#include "nkGlowButton.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
 #include <QKeyEvent>
 #include <QMdiArea>
-#include <QTemporaryDir>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
-#include <ostream>
-
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace {
 
-void writeBytes(const QString& path, const QByteArray& bytes)
+using namespace apptest;
+
+// The installation folder holds small stand-ins for the data files.
+// The names of a settings file's sections, in file order.
+QStringList sectionNames(const QString& path)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
+    fil_CfgFile file;
+    QString error;
+    file.ckelm_ReadConfigFile(path, error);
+    QStringList names;
+    for (int i = 1; i <= file.ckelm_GetNumSections(); ++i)
+        names << file.ckelm_GetSectionName(i);
+    return names;
 }
 
-QByteArray readBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-// Lets queued calls and timers run for about `ms` milliseconds.
-void runEvents(int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    do
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    while (timer.elapsed() < ms);
-}
-
-// A private user data location and installation folder for each test.
-class StartupTest : public ::testing::Test {
+class StartupTest : public ProgramTest {
 protected:
     void SetUp() override
     {
-        previousDataHome_ = qgetenv("XDG_DATA_HOME");
-        qputenv("XDG_DATA_HOME", QFile::encodeName(root_.filePath(QStringLiteral("home-data"))));
-        install_ = root_.filePath(QStringLiteral("install"));
         writeBytes(install_ + QStringLiteral("/Graphics/benchware.png"), "png");
         writeBytes(install_ + QStringLiteral("/DemoData/demo1.dmd"), "demo");
         writeBytes(install_ + QStringLiteral("/Manual/manual.pdf"), "pdf");
@@ -69,40 +40,7 @@ protected:
         writeBytes(install_ + QStringLiteral("/ComData/nested/deeper.dat"), "deep");
         writeBytes(install_ + QStringLiteral("/DemoData/.gitkeep"), "");
         writeBytes(install_ + QStringLiteral("/Benchware"), "program");
-        cls_SystemPaths::setInstallationFolder(install_);
-        dataFolder_ = root_.filePath(QStringLiteral("home-data/Nardek/InstrumentSuite"));
-        settingsPath_ = dataFolder_ + QStringLiteral("/settings.dat");
     }
-
-    void TearDown() override
-    {
-        ReleaseApplication();
-        RestartPending = false;
-        runEvents(0);
-        SetDataFolder({});
-        cls_SystemPaths::setInstallationFolder({});
-        if (previousDataHome_.isNull())
-            qunsetenv("XDG_DATA_HOME");
-        else
-            qputenv("XDG_DATA_HOME", previousDataHome_);
-    }
-
-    // Closes the main window as the user does, answering the close prompt.
-    void closeMainWindow(bw::ui::Answer answer)
-    {
-        ui_.queueAnswer(answer);
-        ASSERT_NE(g_Main, nullptr);
-        g_Main->MainForm()->close();
-        runEvents(0);
-    }
-
-    QTemporaryDir root_;
-    QString install_;
-    QString dataFolder_;
-    QString settingsPath_;
-    QByteArray previousDataHome_;
-    bw::ui::ScriptedUi ui_;
-    bw::ui::ScopedService scope_{ui_};
 };
 
 TEST_F(StartupTest, DataFolderKindsAndFiles)
@@ -116,7 +54,7 @@ TEST_F(StartupTest, DataFolderKindsAndFiles)
     EXPECT_EQ(GetDataFolder(4), QStringLiteral("/d/ComData"));
     EXPECT_EQ(GetDataFolder(5), QStringLiteral("/d/DemoData"));
     EXPECT_EQ(GetDataFilePath(2), QStringLiteral("/d/settings.dat"));
-    EXPECT_EQ(GetDataFilePath(3), QStringLiteral("/d/Graphics/progress.avi"));
+    EXPECT_EQ(GetDataFilePath(3), QStringLiteral("/d/Graphics/progress.svg"));
     EXPECT_EQ(GetDataFilePath(0), QStringLiteral("/d/Manual/manual.pdf"));
     EXPECT_EQ(GetDataFilePath(1), QString());
     SetDataFolder({});
@@ -135,12 +73,18 @@ TEST_F(StartupTest, FirstStartBuildsTheTreeAndTheFirstExitWritesTheSettings)
     EXPECT_FALSE(QFile::exists(dataFolder_ + QStringLiteral("/Benchware")));
     EXPECT_FALSE(QFile::exists(dataFolder_ + QStringLiteral("/DemoData/.gitkeep")));
     EXPECT_FALSE(QFile::exists(settingsPath_));
-    EXPECT_TRUE(ui_.messages().empty());
+    // The stand-in installation has no busy animation, and there is no unit on the
+    // (private) bus: demonstration mode.
+    ASSERT_EQ(ui_.messages().size(), 2u);
+    EXPECT_EQ(ui_.messages()[0].text, QStringLiteral("Unable to locate animation progress.svg"));
+    EXPECT_EQ(ui_.messages()[0].title, QStringLiteral("File not found"));
+    EXPECT_EQ(ui_.messages()[1].title, QStringLiteral("Communications failed"));
+    ui_.clearMessages();
 
     frmMain* form = g_Main->MainForm();
     ASSERT_NE(form, nullptr);
     EXPECT_TRUE(form->isVisible());
-    EXPECT_EQ(form->windowTitle(), QStringLiteral("NK-4630 Instrument Suite"));
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("NK-4630 Instrument Suite  (Demonstration Mode)"));
     EXPECT_NE(form->findChild<QMdiArea*>(), nullptr);
     for (QWidget* w : QApplication::topLevelWidgets())
         EXPECT_EQ(qobject_cast<frmSplash*>(w), nullptr) << "the splash is gone once the main window shows";
@@ -151,7 +95,10 @@ TEST_F(StartupTest, FirstStartBuildsTheTreeAndTheFirstExitWritesTheSettings)
     EXPECT_EQ(ui_.messages()[0].text, QStringLiteral("Are you sure you want to close NK-4630 Instrument Suite?"));
     EXPECT_EQ(ui_.messages()[0].title, QStringLiteral("Confirm Close"));
     EXPECT_EQ(ui_.messages()[0].buttons, bw::ui::Buttons::YesNo);
-    EXPECT_EQ(readBytes(settingsPath_), QByteArray("[GEN_SETTINGS]\r\n1 PrintSettings=\r\n"));
+    // The page setup first, then the three models' settings.
+    EXPECT_TRUE(readBytes(settingsPath_).startsWith("[GEN_SETTINGS]\r\n1 PrintSettings="));
+    EXPECT_EQ(sectionNames(settingsPath_),
+              (QStringList{QStringLiteral("GEN_SETTINGS"), QStringLiteral("DSO_SETTINGS"), QStringLiteral("SPECT_SETTINGS")}));
 
     // The next start refreshes changed installation files over the copies.
     writeBytes(dataFolder_ + QStringLiteral("/Manual/manual.pdf"), "edited by the user");
@@ -203,7 +150,9 @@ TEST_F(StartupTest, AnUnknownSectionSurvivesARun)
     Main();
     closeMainWindow(bw::ui::Answer::Yes);
     ASSERT_EQ(g_Main, nullptr);
-    EXPECT_EQ(readBytes(settingsPath_), "[GEN_SETTINGS]\r\n1 PrintSettings=abc\r\n" + unknown);
+    const QByteArray written = readBytes(settingsPath_);
+    EXPECT_TRUE(written.startsWith("[GEN_SETTINGS]\r\n1 PrintSettings="));
+    EXPECT_TRUE(written.contains("\r\n" + unknown + "[DSO_SETTINGS]")) << written.toStdString();
 }
 
 TEST_F(StartupTest, AnsweringNoKeepsTheProgramRunning)
@@ -222,12 +171,15 @@ TEST_F(StartupTest, ARestartAfterAResetWritesNothingAndStartsAgainWithDefaults)
     Main();
     ui_.clearMessages();
 
-    // What the preferences' reset does: remove the file, mark the restart, close.
-    QFile::remove(settingsPath_);
-    RestartPending = true;
-    g_Main->MainForm()->close();
+    // File > Preferences, "Restore Program Defaults", Yes.
+    g_Main->MainForm()->Action(QStringLiteral("Preferences"))->trigger();
+    auto* restore = g_Main->MainForm()->PreferencesDialog()->findChild<nkGlowButton*>(QStringLiteral("cmdRestoreDefaults"));
+    ASSERT_NE(restore, nullptr);
+    ui_.queueAnswer(bw::ui::Answer::Yes);
+    restore->performClick();
     runEvents(0);
-    EXPECT_TRUE(ui_.messages().empty()) << "no close prompt on a restart";
+    ASSERT_EQ(ui_.messages().size(), 1u) << "the dialog's question, no close prompt";
+    EXPECT_EQ(ui_.messages()[0].title, QStringLiteral("Confirm Restore Default Settings"));
     EXPECT_EQ(g_Main, nullptr);
     EXPECT_FALSE(RestartPending);
     EXPECT_FALSE(QFile::exists(settingsPath_));
@@ -240,7 +192,7 @@ TEST_F(StartupTest, ARestartAfterAResetWritesNothingAndStartsAgainWithDefaults)
     EXPECT_FALSE(QFile::exists(settingsPath_));
 
     closeMainWindow(bw::ui::Answer::Yes);
-    EXPECT_EQ(readBytes(settingsPath_), QByteArray("[GEN_SETTINGS]\r\n1 PrintSettings=\r\n"));
+    EXPECT_TRUE(readBytes(settingsPath_).startsWith("[GEN_SETTINGS]\r\n1 PrintSettings="));
 }
 
 TEST_F(StartupTest, AFolderThatCannotBeCreatedIsReported)

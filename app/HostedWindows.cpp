@@ -1,0 +1,72 @@
+#include "HostedWindows.h"
+
+#include "Startup.h"
+#include "cls_Main.h"
+#include "frmFilterOptions.h"
+#include "frmHwcDebug.h"
+#include "frmMain.h"
+#include "frmPreferences.h"
+#include "frmSpectAna.h"
+#include "frmSpectDebug.h"
+#include "frmVersionCheck.h"
+
+#include <QPointer>
+
+namespace bw::app {
+
+namespace {
+
+// Restore Program Defaults: the main window closes for a restart once the
+// preferences dialog has finished its click.
+void restartProgram(frmMain& main)
+{
+    QPointer<frmMain> window(&main);
+    QMetaObject::invokeMethod(
+        &main,
+        [window] {
+            if (!window)
+                return;
+            RestartPending = true;
+            window->close();
+        },
+        Qt::QueuedConnection);
+}
+
+} // namespace
+
+HostedWindows programWindows()
+{
+    HostedWindows windows;
+    windows.filterDialog = [](frmMain& m) -> Hosted {
+        auto* dialog = new frmFilterOptions(m.App().Settings(), &m, &m);
+        return {dialog, [dialog] { dialog->ShowAndFocus(); }};
+    };
+    windows.preferences = [](frmMain& m) -> Hosted {
+        auto* dialog = new frmPreferences(m.App().Settings(), &m, [&m] { restartProgram(m); }, &m);
+        return {dialog, [dialog] { dialog->ShowAndFocus(); }};
+    };
+    windows.spectrum = [](frmMain& m) -> Hosted {
+        auto* window = new frmSpectAna(m.App().Analyzer(), m.App().Settings(), m, &m.App().DSO());
+        return {window, {}, [window] { window->RestorePlacement(); }};
+    };
+    windows.spectrumDebug = [](frmMain& m) -> Hosted { return new frmSpectDebug(m.App().Analyzer(), &m); };
+    windows.commDebug = [](frmMain& m) -> Hosted {
+        auto* window = new frmHwcDebug(&m);
+        return {window, [window] { window->ShowAndFocus(); }};
+    };
+    windows.checkForUpdates = [](frmMain& m) {
+        auto* check = m.findChild<frmVersionCheck*>();
+        if (!check)
+            check = new frmVersionCheck(m.App().Settings(), &m);
+        check->CheckFromMenu();
+    };
+    return windows;
+}
+
+HostedWindows& hostedWindows()
+{
+    static HostedWindows windows = programWindows();
+    return windows;
+}
+
+} // namespace bw::app

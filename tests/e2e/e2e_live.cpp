@@ -1,0 +1,175 @@
+// End to end, the whole program in this process under a real X server: started
+// as Benchware starts (Main) against a simulated unit running as a process of
+// its own, the instrument windows are run from their buttons and what the X
+// server shows is grabbed into the build tree and probed for the traces; started
+// without a unit, a demonstration file's signals reach the screen.
+#include "BenchwareApplication.h"
+#include "ScriptedUi.h"
+#include "Startup.h"
+#include "SystemPaths.h"
+#include "cls_DSO.h"
+#include "cls_Main.h"
+#include "cls_SpectAna.h"
+#include "frmDemoMode.h"
+#include "frmMain.h"
+#include "frmSpectAna.h"
+#include "nkGlowButton.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QScreen>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <ostream>
+
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+bool runUntil(const std::function<bool()>& done, int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    return true;
+}
+
+void runFor(int ms)
+{
+    runUntil([] { return false; }, ms);
+}
+
+// The screen as the X server shows it, saved into the build tree.
+QImage screenshot(const QString& name)
+{
+    QDir().mkpath(QStringLiteral(BW_SCREENSHOT_DIR));
+    const QImage image = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    image.save(QStringLiteral(BW_SCREENSHOT_DIR "/") + name + QStringLiteral(".png"));
+    return image;
+}
+
+// Pixels of the trace colour (the general settings' default, pure green) inside `area`.
+int tracePixels(const QImage& image, const QRect& area)
+{
+    int n = 0;
+    const QRect r = area.intersected(image.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            n += image.pixelColor(x, y) == QColor(0, 255, 0);
+    return n;
+}
+
+// Where a window stands on the screen.
+QRect onScreen(QWidget* window)
+{
+    return QRect(window->mapToGlobal(QPoint(0, 0)), window->size());
+}
+
+class LiveProgram : public ::testing::Test {
+protected:
+    LiveProgram()
+    {
+        runtime_ = root_.filePath(QStringLiteral("run"));
+        QDir().mkpath(runtime_);
+        QFile::setPermissions(runtime_, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        qputenv("XDG_DATA_HOME", QFile::encodeName(root_.filePath(QStringLiteral("data"))));
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime_));
+    }
+    ~LiveProgram() override
+    {
+        ReleaseApplication();
+        runFor(0);
+        if (unit_.state() != QProcess::NotRunning) {
+            unit_.terminate();
+            unit_.waitForFinished(5000);
+        }
+    }
+
+    void startUnit(int scene)
+    {
+        unit_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        unit_.start(QCoreApplication::applicationDirPath() + QStringLiteral("/nk4630-sim"),
+                    {QStringLiteral("--scene"), QString::number(scene)});
+        ASSERT_TRUE(unit_.waitForStarted(5000));
+        ASSERT_TRUE(runUntil([&] { return QFile::exists(runtime_ + QStringLiteral("/nk4630-usb/SN110001")); }, 5000));
+    }
+
+    QTemporaryDir root_;
+    QString runtime_;
+    QProcess unit_;
+    bw::ui::ScriptedUi ui_;
+    bw::ui::ScopedService scoped_{ui_};
+};
+
+TEST_F(LiveProgram, ConnectedTheInstrumentWindowsShowLiveTraces)
+{
+    startUnit(2);
+    Main();
+    ASSERT_NE(g_Main, nullptr);
+    ASSERT_TRUE(g_Main->IsCommRunning());
+    EXPECT_TRUE(ui_.messages().empty());
+    frmMain& main = *g_Main->MainForm();
+    EXPECT_EQ(main.windowTitle(), QStringLiteral("NK-4630 Instrument Suite"));
+
+    auto* spectrum = qobject_cast<frmSpectAna*>(main.SpectrumWindow());
+    ASSERT_NE(spectrum, nullptr);
+    ASSERT_TRUE(frmMain::FrameOf(spectrum)->isVisible());
+    const int before = g_Main->Analyzer().PacketsRX();
+    spectrum->btn_RunStop(0)->performClick();
+    ASSERT_TRUE(g_Main->Analyzer().Enable());
+    EXPECT_TRUE(runUntil([&] { return g_Main->Analyzer().PacketsRX() >= before + 3; }, 15000));
+    runFor(500);
+
+    const QImage shot = screenshot(QStringLiteral("live-connected"));
+    EXPECT_GT(tracePixels(shot, onScreen(spectrum->pic_Scope())), 100) << "the spectrum trace is on the screen";
+    spectrum->btn_RunStop(1)->performClick();
+    EXPECT_FALSE(g_Main->Analyzer().Enable());
+}
+
+TEST_F(LiveProgram, WithoutAUnitADemonstrationFileReachesTheScreen)
+{
+    Main();
+    ASSERT_NE(g_Main, nullptr);
+    frmMain& main = *g_Main->MainForm();
+    EXPECT_EQ(main.windowTitle(), QStringLiteral("NK-4630 Instrument Suite  (Demonstration Mode)"));
+    frmDemoMode* demo = main.DemoForm();
+    ASSERT_NE(demo, nullptr);
+    nkGlowButton* dialTone = nullptr;
+    for (nkGlowButton* button : demo->SignalButtons())
+        if (button->Caption() == QStringLiteral("Dial Tone"))
+            dialTone = button;
+    ASSERT_NE(dialTone, nullptr);
+    dialTone->performClick();
+    runFor(500);
+
+    auto* spectrum = qobject_cast<frmSpectAna*>(main.SpectrumWindow());
+    ASSERT_NE(spectrum, nullptr);
+    ASSERT_TRUE(frmMain::FrameOf(spectrum)->isVisible());
+    demo->hide(); // out of the way of the picture
+    runFor(300);
+    const QImage shot = screenshot(QStringLiteral("live-demo-dial-tone"));
+    EXPECT_GT(tracePixels(shot, onScreen(spectrum->pic_Scope())), 100) << "the file's spectrum is on the screen";
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    BenchwareApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
