@@ -1,4 +1,6 @@
 // Benchware: the NK-4630 instrument suite.
+//
+//   Benchware [FILE]   (FILE: a configuration or demonstration file to load)
 #include "BenchwareApplication.h"
 #include "DataFolder.h"
 #include "Startup.h"
@@ -6,6 +8,7 @@
 #include "nkdsp_bind.h"
 
 #include <QIcon>
+#include <QTimer>
 
 int main(int argc, char** argv)
 {
@@ -23,6 +26,10 @@ int main(int argc, char** argv)
         if (CheckNKDsp1Library()) {
             Main();
             QApplication::setWindowIcon(QIcon(GetDataFolder(2) + QStringLiteral("/benchware.png")));
+            // A file the desktop opens with the program is loaded once it runs.
+            const QString file = CommandLineFile(QApplication::arguments());
+            if (!file.isEmpty())
+                QTimer::singleShot(0, [file] { OpenCommandLineFile(file); });
             result = QApplication::exec();
             ReleaseApplication();
         }

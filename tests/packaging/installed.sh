@@ -3,7 +3,8 @@
 # the desktop data checked by the desktop's own tools, NKDsp1 built against
 # through pkg-config, the installed nkhwc against the installed simulator, and
 # the installed program started (on the X server of xvfb-run) to its main window,
-# with its library and its data folder taken from the prefix.
+# connected to the unit, with its library and its data folder taken from the
+# prefix, and started again with a file to open, which it offers to load.
 #
 #   installed.sh BUILD_DIR
 build=$(cd "$1" && pwd)
@@ -95,7 +96,7 @@ fi
 # ---- The installed tools against the installed simulator -----------------------
 run=$work/run
 mkdir -m 700 "$run"
-XDG_RUNTIME_DIR=$run "$prefix/bin/nk4630-sim" --serial SN110077 --scene 2 >"$work/sim.log" 2>&1 &
+XDG_RUNTIME_DIR=$run "$prefix/bin/nk4630-sim" --serial SN110077 --scene 2 --trace >"$work/sim.log" 2>&1 &
 started_pids+=($!)
 wait_for 10 test -S "$run/nk4630-usb/SN110077" || die "the installed simulator did not come up: $(cat "$work/sim.log")"
 
@@ -108,18 +109,34 @@ grep -q 'Hwc_DeviceInitComm: ID#=1  Returns=-1' "$work/nkhwc.out" || fail "nkhwc
 grep -q 'name=DSO.TriggerLevel  returns=0.74' "$work/nkhwc.out" || fail "nkhwc did not read back the trigger level"
 
 # ---- The installed program, a new user, to its main window ---------------------
+# Windows by their X name, shown on the screen.
+viewable() {
+  local id
+  for id in $(xwininfo -root -tree | sed -n "s/^ *\(0x[0-9a-f]*\) \"$1\": .*/\1/p"); do
+    xwininfo -id "$id" | grep -q 'Map State: IsViewable' && return 0
+  done
+  return 1
+}
+connections() { grep -c 'host connected' "$work/sim.log"; }
+program_connected() { [ "$(connections)" -gt "$before" ]; }
+search_over() { viewable 'NK-4630 Instrument Suite' && ! viewable 'Searching for NK-4630'; }
+start_program() {
+  env HOME="$user/home" XDG_DATA_HOME="$user/data" XDG_CONFIG_HOME="$user/config" XDG_RUNTIME_DIR="$run" \
+    QT_QPA_PLATFORM=xcb "$prefix/bin/Benchware" "$@" >>"$work/benchware.log" 2>&1 &
+  program=$!
+  started_pids+=($program)
+}
+stop_program() {
+  kill "$program" && wait "$program" 2>/dev/null
+}
 user=$work/user
 mkdir -p "$user/home" "$user/config"
-env HOME="$user/home" XDG_DATA_HOME="$user/data" XDG_CONFIG_HOME="$user/config" XDG_RUNTIME_DIR="$run" \
-  QT_QPA_PLATFORM=xcb "$prefix/bin/Benchware" >"$work/benchware.log" 2>&1 &
-program=$!
-started_pids+=($program)
-main_window() {
-  local id
-  id=$(xwininfo -root -tree | sed -n 's/^ *\(0x[0-9a-f]*\) "NK-4630 Instrument Suite\( (Demonstration Mode)\)\{0,1\}": .*/\1/p' | head -1)
-  [ -n "$id" ] && xwininfo -id "$id" | grep -q 'Map State: IsViewable'
-}
-if wait_for 60 main_window; then
+before=$(connections)
+start_program
+# It connects to the unit (after the search, the caption names no demonstration mode).
+if wait_for 60 program_connected && wait_for 60 search_over; then
+  viewable 'NK-4630 Instrument Suite  (Demonstration Mode)' && fail "the installed program went into demonstration mode"
+  viewable 'Communications failed' && fail "the installed program could not connect to the unit"
   grep -q "$libdir/libNKDsp1.so" "/proc/$program/maps" ||
     fail "the program did not load the installed library: $(grep NKDsp1 "/proc/$program/maps")"
   folder=$user/data/Nardek/InstrumentSuite
@@ -127,7 +144,14 @@ if wait_for 60 main_window; then
     cmp -s "$prefix/$data/$file" "$folder/$file" || fail "the data folder's $file is not the installation's"
   done
 else
-  fail "the installed program showed no main window: $(cat "$work/benchware.log")"
+  fail "the installed program showed no main window connected to the unit: $(cat "$work/benchware.log")"
 fi
+stop_program
+
+# A file the desktop opens with the program (a name with a blank): the load choice.
+start_program "$work/Line 7.cfg"
+wait_for 60 viewable 'Load Configuration File' ||
+  fail "the program did not ask how to load the file named on its command line: $(cat "$work/benchware.log")"
+stop_program
 
 finish
