@@ -1,11 +1,48 @@
 #include "PainterSurface.h"
 
+#include <QCoreApplication>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QImage>
 #include <QPaintDevice>
 #include <QPaintEngine>
+#include <QStaticText>
 
 #include <cmath>
+
+namespace {
+
+// Laid-out texts of pictures by font and text: labels and readings come back on
+// every repaint, and laying a text out costs more than drawing it. The texts go
+// with the application object (they hold fonts of its font database).
+QHash<QString, QStaticText> *laidOutTexts = nullptr;
+
+void dropLaidOutTexts()
+{
+    delete laidOutTexts;
+    laidOutTexts = nullptr;
+}
+
+const QStaticText &laidOut(const QString &text, const QFont &font)
+{
+    if (!laidOutTexts) {
+        laidOutTexts = new QHash<QString, QStaticText>;
+        qAddPostRoutine(dropLaidOutTexts);
+    }
+    const QString key = font.key() + QChar(0x1F) + text;
+    auto it = laidOutTexts->find(key);
+    if (it == laidOutTexts->end()) {
+        if (laidOutTexts->size() >= 1024)
+            laidOutTexts->clear();
+        QStaticText laid(text);
+        laid.setTextFormat(Qt::PlainText);
+        laid.prepare(QTransform(), font);
+        it = laidOutTexts->insert(key, laid);
+    }
+    return *it;
+}
+
+} // namespace
 
 QColor bwToQColor(BwColor color)
 {
@@ -19,7 +56,10 @@ BwColor bwFromQColor(const QColor &color)
 
 PainterSurface::PainterSurface(QPainter &painter, Kind kind, double unitsPerPixel)
     : painter_(painter), kind_(kind), upp_(unitsPerPixel > 0 ? unitsPerPixel : 1.0),
-      dpr_(painter.device() ? painter.device()->devicePixelRatioF() : 1.0)
+      dpr_(painter.device() ? painter.device()->devicePixelRatioF() : 1.0),
+      metrics_(painter.font(), painter.device()),
+      // Texts laid out once are placed as drawn text is on pictures of 96 dots per inch.
+      laidOutTexts_(kind == Picture && painter.device() && painter.device()->logicalDpiY() == 96)
 {
     painter_.setRenderHint(QPainter::Antialiasing, false);
     painter_.setRenderHint(QPainter::TextAntialiasing, true);
@@ -60,6 +100,9 @@ void PainterSurface::setPen(BwColor color, double width, int style)
     default: break;
     }
     painter_.setPen(QPen(penColor_, penWidthPx_, qs));
+    // A solid pen one device pixel wide or thinner on a picture: axis-parallel lines
+    // are filled as the pixel rows and columns such a line lights.
+    thinSolidPen_ = kind_ == Picture && qs == Qt::SolidLine && penWidthPx_ * dpr_ <= 1.0;
 }
 
 void PainterSurface::setRasterMode(int mode)
@@ -97,7 +140,10 @@ void PainterSurface::setFill(BwColor color, int style)
 
 void PainterSurface::setFont(const QFont &font)
 {
+    if (font == painter_.font())
+        return;
     painter_.setFont(font);
+    metrics_ = QFontMetricsF(painter_.font(), painter_.device());
 }
 
 void PainterSurface::clear()
@@ -111,9 +157,24 @@ void PainterSurface::clear()
     painter_.setCompositionMode(mode);
 }
 
+bool PainterSurface::fillAxisLine(QPointF a, QPointF b)
+{
+    if (!thinSolidPen_ || (a.x() != b.x() && a.y() != b.y())
+        || painter_.compositionMode() != QPainter::CompositionMode_SourceOver)
+        return false;
+    // An aliased thin line lights device column floor(x) from row floor(y1) to
+    // row floor(y2) (a horizontal one likewise).
+    const double x0 = std::floor(std::min(a.x(), b.x()) * dpr_), x1 = std::floor(std::max(a.x(), b.x()) * dpr_);
+    const double y0 = std::floor(std::min(a.y(), b.y()) * dpr_), y1 = std::floor(std::max(a.y(), b.y()) * dpr_);
+    painter_.fillRect(QRectF(x0 / dpr_, y0 / dpr_, (x1 - x0 + 1) / dpr_, (y1 - y0 + 1) / dpr_), penColor_);
+    return true;
+}
+
 void PainterSurface::drawLine(QPointF from, QPointF to)
 {
-    painter_.drawLine(px(from), px(to));
+    const QPointF a = px(from), b = px(to);
+    if (!fillAxisLine(a, b))
+        painter_.drawLine(a, b);
     current_ = to;
 }
 
@@ -138,9 +199,17 @@ void PainterSurface::drawPolyline(const QPointF *points, int count)
 
 void PainterSurface::drawRect(const QRectF &rect)
 {
+    const QRectF r = px(rect);
+    if (thinSolidPen_ && painter_.compositionMode() == QPainter::CompositionMode_SourceOver) {
+        fillAxisLine(r.topLeft(), r.topRight());
+        fillAxisLine(r.bottomLeft(), r.bottomRight());
+        fillAxisLine(r.topLeft(), r.bottomLeft());
+        fillAxisLine(r.topRight(), r.bottomRight());
+        return;
+    }
     const QBrush brush = painter_.brush();
     painter_.setBrush(Qt::NoBrush);
-    painter_.drawRect(px(rect));
+    painter_.drawRect(r);
     painter_.setBrush(brush);
 }
 
@@ -179,21 +248,25 @@ void PainterSurface::drawImage(const QRectF &target, const QImage &image)
 
 double PainterSurface::textWidth(const QString &text) const
 {
-    return QFontMetricsF(painter_.font(), painter_.device()).horizontalAdvance(text) * upp_;
+    if (laidOutTexts_)
+        return laidOut(text, painter_.font()).size().width() * upp_;
+    return metrics_.horizontalAdvance(text) * upp_;
 }
 
 double PainterSurface::textHeight(const QString &) const
 {
-    return QFontMetricsF(painter_.font(), painter_.device()).height() * upp_;
+    return metrics_.height() * upp_;
 }
 
 void PainterSurface::drawText(const QString &text)
 {
     const QPen pen = painter_.pen();
     painter_.setPen(bwToQColor(textColor_));
-    const QFontMetricsF fm(painter_.font(), painter_.device());
     const QPointF p = px(current_);
-    painter_.drawText(QPointF(p.x(), p.y() + fm.ascent()), text);
+    if (laidOutTexts_ && painter_.transform().isIdentity())
+        painter_.drawStaticText(p, laidOut(text, painter_.font()));
+    else
+        painter_.drawText(QPointF(p.x(), p.y() + metrics_.ascent()), text);
     painter_.setPen(pen);
-    current_.setY(current_.y() + fm.height() * upp_);
+    current_.setY(current_.y() + metrics_.height() * upp_);
 }

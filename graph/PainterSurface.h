@@ -6,10 +6,12 @@
 // units itself (unitsPerPixel paint units per logical pixel), so text is drawn
 // at its point size and lines land on the same pixels as a polyline drawn
 // directly in pixels. On high-DPI devices Qt maps logical pixels to device
-// pixels; unitsPerDevicePixel() reports the finer pitch.
+// pixels; unitsPerDevicePixel() reports the finer pitch. Fonts are set through
+// the surface, which keeps their metrics for measuring and placing text.
 
 #include "GraphSurface.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 
 class PainterSurface final : public GraphSurface {
@@ -51,6 +53,9 @@ public:
 private:
     QPointF px(QPointF p) const { return {p.x() / upp_, p.y() / upp_}; }
     QRectF px(const QRectF &r) const;
+    // Fills an axis-parallel line of a thin solid pen (pixels a..b); false when the
+    // line must be drawn as such.
+    bool fillAxisLine(QPointF a, QPointF b);
 
     QPainter &painter_;
     Kind kind_;
@@ -59,8 +64,11 @@ private:
     QPointF current_;
     BwColor textColor_ = 0;
     BwColor backColor_ = bwRGB(255, 255, 255);
+    QFontMetricsF metrics_; // of the painter's font on its device, kept by setFont
+    bool laidOutTexts_;     // texts drawn from a cache of laid-out texts
     QColor penColor_;
     double penWidthPx_ = 1.0;
+    bool thinSolidPen_ = false;
     std::vector<QPointF> scratch_;
 };
 

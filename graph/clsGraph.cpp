@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -52,6 +53,24 @@ bool clipSegment(double &a1, double &b1, double &a2, double &b2, double lo, doub
     return true;
 }
 
+// Graph values to paint units as a trace is drawn (single-precision results).
+struct TraceMap {
+    double xLo, xScale, left, yLo, yScale, bottom;
+    double xPerPaint; // 1 / xScale
+    double x(double gx) const { return singlePrecision((gx - xLo) * xScale + left); }
+    double y(double gy) const { return singlePrecision(bottom - (gy - yLo) * yScale); }
+    QPointF operator()(double gx, double gy) const { return QPointF(x(gx), y(gy)); }
+    // Graph x of paint x, near enough for bounds with a margin.
+    double graphX(double px) const { return xLo + (px - left) * xPerPaint; }
+};
+
+// The points a trace may be drawn through without clipping or breaking it.
+struct TraceLimits {
+    double xMin, xMax, yMin, yMax;
+    bool delimited;          // the delimiter pair breaks the line
+    double xDelimiter, yDelimiter;
+};
+
 // Collects the connected pieces of a trace and draws each as one polyline.
 // Within one device pixel column only the first, lowest, highest and last
 // point are kept, in their order: a line through them covers the same pixels
@@ -59,7 +78,12 @@ bool clipSegment(double &a1, double &b1, double &a2, double &b2, double lo, doub
 // plot has columns costs a few points per column.
 class TracePolyline {
 public:
-    explicit TracePolyline(GraphSurface &surface) : surface_(surface) {}
+    // `map` (may be null) lets addInside() place points by their graph x.
+    TracePolyline(GraphSurface &surface, const TraceMap *map)
+        : surface_(surface), map_(map), pitch_(surface.unitsPerDevicePixel())
+    {
+        out_.reserve(4096);
+    }
     ~TracePolyline() { flush(); }
 
     void start(QPointF p)
@@ -70,17 +94,109 @@ public:
 
     void add(QPointF p)
     {
-        if (count_ > 0 && p.x() >= columnFrom_ && p.x() < columnTo_)
-            addToColumn(p);
-        else
-            place(p);
+        // Well inside the current column the point needs no division to place it;
+        // near the column's edges the surface decides.
+        if (count_ == 0 || !(p.x() > inLeft_ && p.x() < inRight_)) {
+            // Well inside the next column (a trace going right): no division either.
+            const double margin = 1e-6 * pitch_;
+            const long column = count_ != 0 && p.x() > inRight_ + 2 * margin && p.x() < inRight_ + pitch_
+                                    ? column_ + 1
+                                    : surface_.deviceColumn(p.x());
+            if (count_ == 0 || column != column_) {
+                emitColumn();
+                column_ = column;
+                inLeft_ = static_cast<double>(column) * pitch_ + margin;
+                inRight_ = static_cast<double>(column + 1) * pitch_ - margin;
+                if (map_) {
+                    // Graph x well inside: its paint x, rounded to single precision,
+                    // still lies between inLeft_ and inRight_.
+                    const double rounding = std::max(std::abs(inLeft_), std::abs(inRight_)) * 0x1p-20;
+                    const double a = map_->graphX(inLeft_ + rounding), b = map_->graphX(inRight_ - rounding);
+                    graphLeft_ = std::min(a, b);
+                    graphRight_ = std::max(a, b);
+                }
+                first_ = last_ = min_ = max_ = p;
+                minAt_ = maxAt_ = 0;
+                count_ = 1;
+                return;
+            }
+        }
+        if (p.y() < min_.y()) { min_ = p; minAt_ = count_; }
+        if (p.y() > max_.y()) { max_ = p; maxAt_ = count_; }
+        last_ = p;
+        ++count_;
     }
 
-    // add() for each of n points given as paint x and y.
-    void addRun(const float *xs, const float *ys, long n)
+    // add() for points from `from` on as long as each lies inside the limits and
+    // breaks nothing (a linear trace whose line reached the previous point
+    // unclipped goes on to such a point unclipped). Returns the first index not
+    // added. Dense traces spend their time here: the state stays in registers.
+    long addInside(const double *xs, const double *ys, long from, long end, const TraceLimits &limits)
     {
-        for (long i = 0; i < n; ++i)
-            add(QPointF(xs[i], ys[i]));
+        // Column by column: the run of points whose graph x lies well inside the
+        // current column (and so inside the x range) and whose y lies inside the y
+        // range is scanned once for its lowest and highest graph y; only those two
+        // and the run's last point get paint units. Paint y follows graph y
+        // monotonically, so these are the run's paint extremes. Where distinct
+        // graph y round to one paint y, point by point would keep the first
+        // reaching it and this the first holding the extreme graph y: a point of
+        // the same column and row, so the picture is the same.
+        const TraceMap map = *map_;
+        const double xMin = limits.xMin, xMax = limits.xMax, yMin = limits.yMin, yMax = limits.yMax;
+        Column c = column(xMin, xMax, limits.delimited, limits.xDelimiter);
+        long lastAt = -1;
+        long i = from;
+        while (i <= end) {
+            double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+            long loAt = i, hiAt = i;
+            long k = i;
+            if (!c.delimiterInside) {
+                const double left = c.graphLeft, right = c.graphRight;
+                for (; k <= end; ++k) {
+                    const double x = xs[k], y = ys[k];
+                    if (!(x > left && x < right && y >= yMin && y <= yMax))
+                        break; // beyond the column or the range, or not a number
+                    // Without branches: noise makes these unpredictable.
+                    const bool below = y < lo, above = y > hi;
+                    loAt = below ? k : loAt;
+                    hiAt = above ? k : hiAt;
+                    lo = below ? y : lo;
+                    hi = above ? y : hi;
+                }
+            }
+            if (k > i) {
+                const double pLo = map.y(lo), pHi = map.y(hi);
+                const bool falls = pHi <= pLo; // paint y falls as graph y rises
+                const double low = falls ? pHi : pLo, high = falls ? pLo : pHi;
+                const long lowAt = falls ? hiAt : loAt, highAt = falls ? loAt : hiAt;
+                if (low < c.loY) {
+                    c.loX = map.x(xs[lowAt]);
+                    c.loY = low;
+                    c.loAt = c.count + (lowAt - i);
+                }
+                if (high > c.hiY) {
+                    c.hiX = map.x(xs[highAt]);
+                    c.hiY = high;
+                    c.hiAt = c.count + (highAt - i);
+                }
+                c.count += k - i;
+                lastAt = k - 1;
+                i = k;
+                continue;
+            }
+            // A point beyond the run: another column, the delimiter's column, or the end of the run.
+            const double x = xs[i], y = ys[i];
+            if (!(x >= xMin && x <= xMax && y >= yMin && y <= yMax)
+                || (limits.delimited && x == limits.xDelimiter && y == limits.yDelimiter))
+                break;
+            setColumn(c, lastAt < 0 ? last_ : map(xs[lastAt], ys[lastAt]));
+            lastAt = -1;
+            add(map(x, y));
+            c = column(xMin, xMax, limits.delimited, limits.xDelimiter);
+            ++i;
+        }
+        setColumn(c, lastAt < 0 ? last_ : map(xs[lastAt], ys[lastAt]));
+        return i;
     }
 
     void flush()
@@ -92,54 +208,31 @@ public:
     }
 
 private:
-    void addToColumn(QPointF p)
+    // The current column's extremes and count as plain values.
+    struct Column {
+        double loX, loY, hiX, hiY;
+        long loAt, hiAt, count;
+        double graphLeft, graphRight;
+        bool delimiterInside;
+    };
+    // With no column yet the bounds hold nothing, so the first point takes the slow
+    // step; so do the points of a column that the delimiter's x falls in.
+    Column column(double xMin, double xMax, bool delimited, double xDelimiter) const
     {
-        if (p.y() < min_.y()) { min_ = p; minAt_ = count_; }
-        if (p.y() > max_.y()) { max_ = p; maxAt_ = count_; }
-        last_ = p;
-        ++count_;
+        if (count_ == 0)
+            return {0, 0, 0, 0, 0, 0, 0, 1, 0, false};
+        const double left = std::max(graphLeft_, xMin), right = std::min(graphRight_, xMax);
+        return {min_.x(), min_.y(), max_.x(), max_.y(), minAt_, maxAt_, count_, left, right,
+                delimited && xDelimiter > left && xDelimiter < right};
     }
-
-    // A point outside the current column's known range: the surface tells its column. Once a
-    // column has taken a few points (a trace far denser than the columns), its range of paint
-    // x is found, and the points after it need not ask.
-    void place(QPointF p)
+    void setColumn(const Column &c, QPointF last)
     {
-        const long column = surface_.deviceColumn(p.x());
-        if (count_ > 0 && column == column_) {
-            addToColumn(p);
-            if (count_ == kAskedBeforeRange)
-                findRange();
-            return;
-        }
-        emitColumn();
-        column_ = column;
-        first_ = last_ = min_ = max_ = p;
-        minAt_ = maxAt_ = 0;
-        count_ = 1;
-        columnFrom_ = columnTo_ = 0; // not known yet
-    }
-
-    void findRange()
-    {
-        columnFrom_ = firstXOf(column_);
-        columnTo_ = firstXOf(column_ + 1);
-        if (std::isnan(columnFrom_) || std::isnan(columnTo_))
-            columnFrom_ = columnTo_ = 0; // not found: the surface is asked for every point
-    }
-
-    // The smallest paint x in device column c, or NaN when not found: the column of x only
-    // grows with x, so x lies in column c exactly when firstXOf(c) <= x < firstXOf(c + 1).
-    double firstXOf(long column) const
-    {
-        double x = static_cast<double>(column) * surface_.unitsPerDevicePixel();
-        for (int step = 0; step < 16 && std::isfinite(x) && surface_.deviceColumn(x) >= column; ++step)
-            x = std::nextafter(x, -INFINITY);
-        for (int step = 0; step < 32 && std::isfinite(x) && surface_.deviceColumn(x) < column; ++step)
-            x = std::nextafter(x, INFINITY);
-        const bool found = std::isfinite(x) && surface_.deviceColumn(x) >= column
-                           && surface_.deviceColumn(std::nextafter(x, -INFINITY)) < column;
-        return found ? x : std::nan("");
+        min_ = QPointF(c.loX, c.loY);
+        max_ = QPointF(c.hiX, c.hiY);
+        minAt_ = c.loAt;
+        maxAt_ = c.hiAt;
+        count_ = c.count;
+        last_ = last;
     }
 
     void emitColumn()
@@ -163,8 +256,10 @@ private:
     GraphSurface &surface_;
     std::vector<QPointF> out_;
     long column_ = 0;
-    static constexpr long kAskedBeforeRange = 8;
-    double columnFrom_ = 0, columnTo_ = 0; // paint x of the current column, [from, to), once known
+    const TraceMap *map_;
+    double pitch_;                          // paint units per device pixel
+    double inLeft_ = 0, inRight_ = 0;       // paint x well inside column_
+    double graphLeft_ = 0, graphRight_ = 0; // graph x well inside column_
     long count_ = 0;
     QPointF first_, last_, min_, max_;
     long minAt_ = 0, maxAt_ = 0;
@@ -600,10 +695,8 @@ void clsGraph::paintTrace(int trace, Columns data, long P, long start, long end)
     const double yMin = std::min(yr.lo, yr.hi), yMax = std::max(yr.lo, yr.hi);
     const double xScale = vpWidth_ / (xr.hi - xr.lo), yScale = vpHeight_ / (yr.hi - yr.lo);
     const double bottom = static_cast<double>(vpTop_) + vpHeight_;
-    auto toPaint = [&](double x, double y) {
-        return QPointF(singlePrecision((x - xr.lo) * xScale + vpLeft_),
-                       singlePrecision(bottom - (y - yr.lo) * yScale));
-    };
+    const TraceMap toPaint{xr.lo, xScale, vpLeft_, yr.lo, yScale, bottom, 1 / xScale};
+    const TraceLimits limits{xMin, xMax, yMin, yMax, segmentsEnabled_, xDelimiter_, yDelimiter_};
     const double *xs = data[0].data();
     const double *ys = data[static_cast<std::size_t>(trace)].data();
     auto xValue = [&](long i) {
@@ -625,39 +718,12 @@ void clsGraph::paintTrace(int trace, Columns data, long P, long start, long end)
     selectPen(lineElem);
     const BwColor barColor = elements_[static_cast<std::size_t>(lineElem)].Color;
 
-    TracePolyline polyline(*surface_);
+    TracePolyline polyline(*surface_, &toPaint);
     std::vector<QPointF> dotPoints;
     bool penDown = false;
     bool joined = false; // the segment to the previous point was drawn and ended there unclipped
     double px = 0, py = 0;
-    // After a joined point, each plain point (inside both ranges, no break) only adds its
-    // paint point: on linear axes such runs are worked out a block at a time.
-    const bool runs = type == TraceLines && !xLog && !yLog;
-    constexpr long kRun = 256;
-    float runX[kRun], runY[kRun];
     for (long i = start; i <= end; ++i) {
-        if (runs && joined) {
-            const long n = std::min(kRun, end - i + 1);
-            long m = 0;
-            while (m < n) {
-                const double x = xs[i + m], y = ys[i + m];
-                if (!(x >= xMin && x <= xMax && y >= yMin && y <= yMax)
-                    || (segmentsEnabled_ && x == xDelimiter_ && y == yDelimiter_))
-                    break;
-                ++m;
-            }
-            for (long k = 0; k < m; ++k) {
-                runX[k] = static_cast<float>((xs[i + k] - xr.lo) * xScale + vpLeft_);
-                runY[k] = static_cast<float>(bottom - (ys[i + k] - yr.lo) * yScale);
-            }
-            polyline.addRun(runX, runY, m);
-            if (m > 0) {
-                px = xs[i + m - 1];
-                py = ys[i + m - 1];
-                i += m - 1;
-                continue;
-            }
-        }
         const double x = xValue(i), y = yValue(i);
         // A value that is not a number (damaged data) breaks the line as the delimiter pair does.
         const bool isBreak = (segmentsEnabled_ && xs[i] == xDelimiter_ && ys[i] == yDelimiter_)
@@ -668,12 +734,12 @@ void clsGraph::paintTrace(int trace, Columns data, long P, long start, long end)
             const bool startInside = x1 >= xMin && x1 <= xMax && y1 >= yMin && y1 <= yMax;
             if ((startInside && inside)
                 || (clipSegment(y1, x1, y2, x2, yMin, yMax) && clipSegment(x1, y1, x2, y2, xMin, xMax))) {
-                const QPointF a = toPaint(x1, y1), b = toPaint(x2, y2);
+                const QPointF b = toPaint(x2, y2);
                 if (bars) {
-                    surface_->fillRect(QRectF(a, b), barColor);
+                    surface_->fillRect(QRectF(toPaint(x1, y1), b), barColor);
                 } else {
                     if (!joined)
-                        polyline.start(a);
+                        polyline.start(toPaint(x1, y1));
                     polyline.add(b);
                 }
                 joined = inside;
@@ -688,6 +754,15 @@ void clsGraph::paintTrace(int trace, Columns data, long P, long start, long end)
         penDown = !isBreak;
         px = x;
         py = y;
+        // The line goes on through the following points that need no clipping.
+        if (joined && lines && !dots && !xLog && !yLog) {
+            const long next = polyline.addInside(xs, ys, i + 1, end, limits);
+            if (next > i + 1) {
+                i = next - 1;
+                px = xs[i];
+                py = ys[i];
+            }
+        }
     }
     polyline.flush();
 

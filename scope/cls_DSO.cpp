@@ -650,3 +650,76 @@ cls_DSO::CursorTexts cls_DSO::GetCursorTexts() const
     }
     return t;
 }
+
+// ---- texts and actions of the scope window ------------------------------------------------------
+
+QString cls_DSO::TriggerStateText(int state, double preCapTime)
+{
+    switch (state) {
+    case 0:
+        return QStringLiteral("Stopped");
+    case 1:
+        return QStringLiteral("Buffering - ") + lMisc_FormatInvariant(preCapTime, QStringLiteral("0.00"))
+               + QStringLiteral(" sec");
+    case 2:
+        return QStringLiteral("Trig?");
+    case 3:
+    case 4:
+        return QStringLiteral("Trig'd");
+    default:
+        return {};
+    }
+}
+
+QString cls_DSO::TriggerDescription() const
+{
+    QString text;
+    switch (trigMode_) {
+    case 0: text = QStringLiteral("Auto - "); break;
+    case 1: text = QStringLiteral("Normal - "); break;
+    case 2: text = QStringLiteral("Single - "); break;
+    default: break;
+    }
+    switch (trigSlope_) {
+    case 1: text += QStringLiteral(" Rising Edges - "); break;
+    case -1: text += QStringLiteral(" Falling Edges - "); break;
+    case 0: text += QStringLiteral(" Both Edges - "); break;
+    default: break;
+    }
+    switch (trigSource_) {
+    case 0: text += QStringLiteral(" Signal In "); break;
+    case 1: text += QStringLiteral(" Digital In A"); break;
+    case 2: text += QStringLiteral(" Digital In B "); break;
+    default: break;
+    }
+    return text;
+}
+
+QString cls_DSO::ScaleText(double division, bool volts)
+{
+    if (!(division > 0))
+        return {};
+    const double l = log10Rounded(division);
+    const QString pattern = QStringLiteral("0.0");
+    if (l >= 0)
+        return lMisc_FormatInvariant(division, pattern) + (volts ? QStringLiteral(" V/div") : QStringLiteral(" sec/div"));
+    if (l >= -3)
+        return lMisc_FormatInvariant(division * 1000, pattern)
+               + (volts ? QStringLiteral(" mV/div") : QStringLiteral(" ms/div"));
+    return lMisc_FormatInvariant(division * 1000000, pattern)
+           + (volts ? QStringLiteral(" uV/div") : QStringLiteral(" usec/div"));
+}
+
+void cls_DSO::CycleTrigSource()
+{
+    if (trigSource_ >= 0 && trigSource_ <= 2)
+        SetTrigSource((trigSource_ + 1) % 3);
+}
+
+void cls_DSO::CenterCursors()
+{
+    const double x = XPos(), span = HorizontalSpan();
+    cursorTime_[0] = x + 0.3 * span;
+    cursorTime_[1] = x + 0.6 * span;
+    UpdateCursorValues();
+}

@@ -100,8 +100,8 @@ public:
     void SetWindowStartAndWidth(double start, double width);
     void ClearScopeTrace();
 
-    bw::SignalArray ASignal() const { return signal_; }
-    bw::SignalArray Full_Signal() const { return fullSignal_; }
+    const bw::SignalArray& ASignal() const { return signal_; }
+    const bw::SignalArray& Full_Signal() const { return fullSignal_; }
     double SignalSRate() const { return signalSRate_; }
     double FullSignalSRate() const { return fullSignalSRate_; }
     double FullSignalMax() const { return fullSignalMax_; }
@@ -154,6 +154,21 @@ public:
     CursorTexts GetCursorTexts() const;
     static QString TimeText(double seconds);
     static QString FrequencyText(double hz);
+
+    // ---- texts and actions of the scope window ----
+    // The acquisition state as the window shows it: "Stopped", "Buffering - " with
+    // the pre-capture time, "Trig?", "Trig'd"; any other state gives an empty text.
+    static QString TriggerStateText(int state, double preCapTime);
+    // Mode, slope and source texts joined as they stand, e.g. "Normal - " +
+    // " Rising Edges - " + " Signal In ".
+    QString TriggerDescription() const;
+    // The label of one division: "500.0 usec/div", "1.0 ms/div", "1.5 V/div" (volts
+    // picks V, mV, uV). Empty for a division of 0 or less: the label keeps its text.
+    static QString ScaleText(double division, bool volts);
+    // Signal In -> Digital In A -> Digital In B -> Signal In; another source stays.
+    void CycleTrigSource();
+    // Brings both time cursors into the view, at 30 % and 60 % of its width.
+    void CenterCursors();
 
     // ---- persistence ----
     void SaveSettings(fil_CfgFile* file, const QString& section) const;

@@ -24,6 +24,12 @@ float lMath_ValSingle(const QString& text)
     return static_cast<float>(value);
 }
 
+bool lMath_IsNumeric(const QString& text)
+{
+    double value = 0.0;
+    return readRegional(text, value);
+}
+
 std::int32_t lMath_ValLong(const QString& text)
 {
     double value = 0.0;

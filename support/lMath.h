@@ -10,5 +10,8 @@
 
 float lMath_ValSingle(const QString& text);
 
+// True when the text is entirely a number in the regional format (blanks around it allowed).
+bool lMath_IsNumeric(const QString& text);
+
 // The nearest whole number, halves to the even neighbour (2.5 gives 2, 3.5 gives 4).
 std::int32_t lMath_ValLong(const QString& text);

@@ -46,6 +46,7 @@ const QHash<QString, Picture>& icons()
         {QStringLiteral("ToolZoomWindow"), {QStringLiteral("ToolZoomWindow"), {24, 24}, {}}},
         {QStringLiteral("PeakLeft"), {QStringLiteral("PeakLeft"), {12, 12}, {}}},
         {QStringLiteral("PeakRight"), {QStringLiteral("PeakRight"), {12, 12}, {}}},
+        {QStringLiteral("LogoMark"), {QStringLiteral("LogoMark"), {24, 24}, {}}},
     };
     return table;
 }

@@ -8,7 +8,8 @@
 //   "VCursorBEarly", "VCursorBLate"; and the pictures of the instrument
 //   buttons: "SlopeRising", "SlopeFalling", "SlopeBoth", "ToolNormal",
 //   "ToolPan", "ToolZoomIn", "ToolZoomOut", "ToolZoomWindow", "PeakLeft",
-//   "PeakRight";
+//   "PeakRight"; and "LogoMark", the logo's emblem alone, which the instrument
+//   displays draw in their narrow bottom-left corner;
 // - mouse pointers (the main window's "MousePtr"): "CLOSEDHA", "OPENHAND",
 //   "HANDPOIN", "ZOOMIN", "ZOOMOUT";
 // - the maker's logo ("NKLogo").

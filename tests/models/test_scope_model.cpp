@@ -508,3 +508,56 @@ TEST_F(ScopeFixture, CursorIndexOutsideAOrB)
     EXPECT_EQ(dso.CursorTime(2), 0);
     EXPECT_EQ(view.count("UpdateCursors"), 1); // still recomputed
 }
+
+TEST(ScopeTexts, ScaleStateAndTriggerTexts)
+{
+    struct Scale {
+        double division;
+        bool volts;
+        const char* text;
+    };
+    for (const Scale c : {Scale{0.0005, false, "500.0 usec/div"}, Scale{0.001, false, "1.0 ms/div"},
+                          Scale{0.5, false, "500.0 ms/div"}, Scale{1.5, true, "1.5 V/div"},
+                          Scale{0.02, true, "20.0 mV/div"}, Scale{0.0002, true, "200.0 uV/div"},
+                          Scale{0, true, ""}, Scale{-1, false, ""}})
+        EXPECT_EQ(cls_DSO::ScaleText(c.division, c.volts), c.text) << c.division;
+
+    EXPECT_EQ(cls_DSO::TriggerStateText(0, 1), "Stopped");
+    EXPECT_EQ(cls_DSO::TriggerStateText(1, 0.125), "Buffering - 0.13 sec");
+    EXPECT_EQ(cls_DSO::TriggerStateText(2, 0), "Trig?");
+    EXPECT_EQ(cls_DSO::TriggerStateText(4, 0), "Trig'd");
+    EXPECT_EQ(cls_DSO::TriggerStateText(5, 0), "");
+
+    cls_DSO dso;
+    EXPECT_EQ(dso.TriggerDescription(), "Normal -  Rising Edges -  Signal In ");
+    dso.SetTrigMode(2);
+    dso.SetTrigSlope(0);
+    dso.SetTrigSource(1);
+    EXPECT_EQ(dso.TriggerDescription(), "Single -  Both Edges -  Digital In A");
+}
+
+TEST_F(ScopeFixture, SourceButtonCyclesAndCentreBringsTheCursorsIntoView)
+{
+    connect();
+    for (int expected : {1, 2, 0})
+    {
+        dso.CycleTrigSource();
+        EXPECT_EQ(dso.TrigSource(), expected);
+    }
+    EXPECT_EQ(unit.hops(), QStringList({"DSO.TriggerSource", "DSO.TriggerSource", "DSO.TriggerSource",
+                                        "DSO.TriggerSource", "DSO.TriggerSource", "DSO.TriggerSource"}));
+    unit.values["DSO.TriggerSource"] = 7; // a source the unit made up: the button leaves it
+    dso.SetTrigSource(7);
+    unit.log.clear();
+    dso.CycleTrigSource();
+    EXPECT_TRUE(unit.log.isEmpty());
+
+    cls_DSO offline;
+    offline.SetHSpanIndex(3); // 10 ms
+    offline.SetXPos(-0.002);
+    offline.SetCursorTime(0, 5);
+    offline.SetCursorTime(1, -5);
+    offline.CenterCursors();
+    EXPECT_DOUBLE_EQ(offline.CursorTime(0), 0.001);
+    EXPECT_DOUBLE_EQ(offline.CursorTime(1), 0.004);
+}

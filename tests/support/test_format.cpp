@@ -210,6 +210,11 @@ TEST(RegionalInput, PointLocale)
         EXPECT_FLOAT_EQ(lMath_ValSingle(QString::fromUtf8(c.text)), c.single) << c.text;
         EXPECT_EQ(lMath_ValLong(QString::fromUtf8(c.text)), c.whole) << c.text;
     }
+    // Whether a box holds a number at all (a cursor time of 0 is one).
+    for (const char* text : {"  1.5  ", "0", "-2.5", "1e39"})
+        EXPECT_TRUE(lMath_IsNumeric(QString::fromUtf8(text))) << text;
+    for (const char* text : {"", "abc", "12 Hz", "1 2"})
+        EXPECT_FALSE(lMath_IsNumeric(QString::fromUtf8(text))) << text;
 }
 
 TEST(RegionalInput, CommaLocale)
