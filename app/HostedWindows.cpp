@@ -6,6 +6,9 @@
 #include "frmHwcDebug.h"
 #include "frmMain.h"
 #include "frmPreferences.h"
+#include "frmScope.h"
+#include "frmScopeDebug.h"
+#include "frmScopeOptions.h"
 #include "frmSpectAna.h"
 #include "frmSpectDebug.h"
 #include "frmVersionCheck.h"
@@ -45,6 +48,12 @@ HostedWindows programWindows()
         auto* dialog = new frmPreferences(m.App().Settings(), &m, [&m] { restartProgram(m); }, &m);
         return {dialog, [dialog] { dialog->ShowAndFocus(); }};
     };
+    windows.scope = [](frmMain& m) -> Hosted { return new frmScope(m.App().DSO(), m.App().Settings(), m); };
+    windows.colourDialog = [](frmMain& m) -> Hosted {
+        auto* dialog = new frmScopeOptions(m.App().Settings(), &m, &m);
+        return {dialog, [dialog] { dialog->ShowDialog(); }};
+    };
+    windows.scopeDebug = [](frmMain& m) -> Hosted { return new frmScopeDebug(m.App().DSO(), &m); };
     windows.spectrum = [](frmMain& m) -> Hosted {
         auto* window = new frmSpectAna(m.App().Analyzer(), m.App().Settings(), m, &m.App().DSO());
         return {window, {}, [window] { window->RestorePlacement(); }};
