@@ -315,6 +315,8 @@ void writeManual(const QString& sourcePath, const QString& outputPath, const QSt
     QPainter painter;
     if (!painter.begin(&writer))
         throw Failure{QStringLiteral("cannot write ") + partial};
+    // Screenshots keep their sharp text: no JPEG for the pictures.
+    painter.setRenderHint(QPainter::LosslessImageRendering);
     drawTitlePage(painter, page, title, version);
     drawPages(writer, painter, page, contents, title, 2);
     drawPages(writer, painter, page, chapters, title, firstChapterPage);
