@@ -33,7 +33,7 @@ for component in benchware libnkdsp1-1 libnkdsp1-dev; do
     die "installing $component"
 done
 (cd "$work/installed" && find . ! -type d | sed 's|^\.||' | sort) >"$work/installed.list"
-for deb in "${debs[@]}"; do dpkg-deb -c "$deb"; done | awk '$1 !~ /^d/ { print $6 }' | sed 's|^\.||' | sort >"$work/packaged.list"
+for deb in "${debs[@]}"; do dpkg-deb --fsys-tarfile "$deb" | tar -t; done | grep -v '/$' | sed 's|^\.||' | sort >"$work/packaged.list"
 if ! diff -u "$work/installed.list" "$work/packaged.list" >"$work/contents.diff"; then
   fail "the packages do not hold what make install installs (- installed only, + packaged only):"
   cat "$work/contents.diff"
