@@ -48,7 +48,10 @@ HostedWindows programWindows()
         auto* dialog = new frmPreferences(m.App().Settings(), &m, [&m] { restartProgram(m); }, &m);
         return {dialog, [dialog] { dialog->ShowAndFocus(); }};
     };
-    windows.scope = [](frmMain& m) -> Hosted { return new frmScope(m.App().DSO(), m.App().Settings(), m); };
+    windows.scope = [](frmMain& m) -> Hosted {
+        auto* window = new frmScope(m.App().DSO(), m.App().Settings(), m);
+        return {window, {}, [window] { window->RestorePlacement(); }};
+    };
     windows.colourDialog = [](frmMain& m) -> Hosted {
         auto* dialog = new frmScopeOptions(m.App().Settings(), &m, &m);
         return {dialog, [dialog] { dialog->ShowDialog(); }};

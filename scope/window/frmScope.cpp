@@ -2,8 +2,10 @@
 
 #include "Artwork.h"
 #include "ControlProperties.h"
+#include "ImageExport.h"
 #include "InstrumentHost.h"
 #include "PainterSurface.h"
+#include "TraceDocument.h"
 #include "UiService.h"
 #include "cls_DSO.h"
 #include "cls_GeneralSettings.h"
@@ -478,6 +480,12 @@ void frmScope::applyWindowPosition()
     else if (isWindow())
         move(at);
     layoutPanel();
+}
+
+void frmScope::RestorePlacement()
+{
+    placePending_ = false;
+    applyWindowPosition();
 }
 
 void frmScope::storeWindowPosition()
@@ -1000,9 +1008,7 @@ void frmScope::printClicked()
     dso_.SetRunStop(false);
     printButton_->setValue(1);
     printButton_->repaint();
-    // NOT WIRED YET (printing): lPrinting_PrintTrace(*this, kPrintTitle, kPrintDocumentName, settings_);
-    bw::ui::message(QStringLiteral("Printing is not available in this version."), bw::ui::Buttons::Ok,
-                    QStringLiteral("Print"));
+    lPrinting_PrintTrace(*this, kPrintTitle, kPrintDocumentName, settings_);
     printButton_->setValue(0);
 }
 
@@ -1010,10 +1016,7 @@ void frmScope::saveClicked()
 {
     saveButton_->setValue(1);
     saveButton_->repaint();
-    // NOT WIRED YET (printing): lPrinting_SaveImage(*this, settings_, this);
-    bw::ui::message(QStringLiteral("Saving images is not available in this version."), bw::ui::Buttons::Ok,
-                    QStringLiteral("Save to .bmp"));
-    RepaintTrace();
+    lPrinting_SaveImage(*this, settings_, this);
     saveButton_->setValue(0);
 }
 

@@ -51,6 +51,10 @@ public:
     // list (the program's shutdown does this before the windows are destroyed).
     void Unload();
 
+    // Takes the place and size the model keeps, now (the main window calls it as
+    // soon as the window is in its MDI area, before it stacks the next one below).
+    void RestorePlacement();
+
     // The window that moves and hides as a whole: the MDI sub-window around this
     // one, or this window itself when it stands alone.
     QWidget* OuterWindow();

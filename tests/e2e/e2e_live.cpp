@@ -12,6 +12,7 @@
 #include "cls_SpectAna.h"
 #include "frmDemoMode.h"
 #include "frmMain.h"
+#include "frmScope.h"
 #include "frmSpectAna.h"
 #include "nkGlowButton.h"
 
@@ -137,6 +138,24 @@ TEST_F(LiveProgram, ConnectedTheInstrumentWindowsShowLiveTraces)
     EXPECT_GT(tracePixels(shot, onScreen(spectrum->pic_Scope())), 100) << "the spectrum trace is on the screen";
     spectrum->btn_RunStop(1)->performClick();
     EXPECT_FALSE(g_Main->Analyzer().Enable());
+
+    auto* scope = qobject_cast<frmScope*>(main.ScopeWindow());
+    ASSERT_NE(scope, nullptr);
+    ASSERT_TRUE(frmMain::FrameOf(scope)->isVisible());
+    // Loaded one below the other: neither hides the other's display.
+    EXPECT_FALSE(frmMain::FrameOf(scope)->geometry().intersects(frmMain::FrameOf(spectrum)->geometry()));
+    nkGlowButton* run = nullptr;
+    for (nkGlowButton* button : scope->findChildren<nkGlowButton*>())
+        if (button->Caption() == QStringLiteral("Run"))
+            run = button;
+    ASSERT_NE(run, nullptr);
+    const int scopeBefore = g_Main->DSO().PacketsRX();
+    run->performClick();
+    ASSERT_TRUE(g_Main->DSO().RunStop());
+    EXPECT_TRUE(runUntil([&] { return g_Main->DSO().PacketsRX() >= scopeBefore + 3; }, 15000));
+    runFor(500);
+    const QImage scopeShot = screenshot(QStringLiteral("live-connected-scope"));
+    EXPECT_GT(tracePixels(scopeShot, onScreen(scope->Display())), 100) << "the scope trace is on the screen";
 }
 
 TEST_F(LiveProgram, WithoutAUnitADemonstrationFileReachesTheScreen)
