@@ -167,7 +167,7 @@ BENCHMARK(BM_RepaintVsPolyline)->Unit(benchmark::kMicrosecond);
 
 // The program's settings for the streaming run: the oscilloscope shown at its
 // shortest span in Auto mode (a capture follows the other at the unit's fastest
-// record rate), the analyzer closed.
+// record rate), 1400 x 840 pixels, nearly the whole main window; the analyzer closed.
 bool writeStreamingSettings(const QString& dataHome)
 {
     const QString folder = dataHome + QStringLiteral("/Nardek/InstrumentSuite");
@@ -176,7 +176,7 @@ bool writeStreamingSettings(const QString& dataHome)
         return false;
     file.write("[PROGRAM]\n\"NK-4630 Instrument Suite\",1.0\n"
                "[DSO_SETTINGS]\n2 TriggerMode=0\n2 HSpanIndex=0\n2 VSpanIndex=3\n"
-               "2 WindowLeft=0\n2 WindowTop=0\n2 WindowWidth=15000\n2 WindowHeight=9000\n2 WindowLoaded=1\n"
+               "2 WindowLeft=0\n2 WindowTop=0\n2 WindowWidth=21000\n2 WindowHeight=12600\n2 WindowLoaded=1\n"
                "[SPECT_SETTINGS]\n2 WindowLoaded=0\n"
                "[GEN_SETTINGS]\n2 LaunchDSO=1\n2 LaunchAna=0\n2 Docked=1\n");
     return file.error() == QFileDevice::NoError;
