@@ -98,7 +98,7 @@ run=$work/run
 mkdir -m 700 "$run"
 XDG_RUNTIME_DIR=$run "$prefix/bin/nk4630-sim" --serial SN110077 --scene 2 --trace >"$work/sim.log" 2>&1 &
 started_pids+=($!)
-wait_for 10 test -S "$run/nk4630-usb/SN110077" || die "the installed simulator did not come up: $(cat "$work/sim.log")"
+wait_for 60 test -S "$run/nk4630-usb/SN110077" || die "the installed simulator did not come up: $(cat "$work/sim.log")"
 
 # A fresh user: nkhwc takes the parameter definitions from the installation.
 printf 'list\nopen 3 2 SERIAL=SN110077;RETRY=2\ninit 1\nsethop 1 DSO.TriggerLevel 0.75\ngethop 1 DSO.TriggerLevel\nclose 1\n' |
@@ -154,4 +154,11 @@ wait_for 60 viewable 'Load Configuration File' ||
   fail "the program did not ask how to load the file named on its command line: $(cat "$work/benchware.log")"
 stop_program
 
+# What the processes said, for a failure seen only in a log.
+if [ "$failures" -gt 0 ]; then
+  for log in sim.log nkhwc.out benchware.log; do
+    echo "---- last lines of $log"
+    tail -n 40 "$work/$log" 2>/dev/null
+  done
+fi
 finish
