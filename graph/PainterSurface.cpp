@@ -1,5 +1,7 @@
 #include "PainterSurface.h"
 
+#include "ThinPolyline.h"
+
 #include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QHash>
@@ -9,13 +11,17 @@
 #include <QStaticText>
 
 #include <cmath>
+#include <list>
+#include <utility>
 
 namespace {
 
 // Laid-out texts of pictures by font and text: labels and readings come back on
 // every repaint, and laying a text out costs more than drawing it. The texts go
-// with the application object (they hold fonts of its font database).
-QHash<QString, QStaticText> *laidOutTexts = nullptr;
+// with the application object (they hold fonts of its font database). A surface
+// keeps the table of its font, so a text is looked up by itself alone; the
+// program draws in a handful of fonts.
+std::list<std::pair<QFont, LaidOutTexts>> *laidOutTexts = nullptr;
 
 void dropLaidOutTexts()
 {
@@ -23,21 +29,28 @@ void dropLaidOutTexts()
     laidOutTexts = nullptr;
 }
 
-const QStaticText &laidOut(const QString &text, const QFont &font)
+LaidOutTexts &laidOutTextsOf(const QFont &font)
 {
     if (!laidOutTexts) {
-        laidOutTexts = new QHash<QString, QStaticText>;
+        laidOutTexts = new std::list<std::pair<QFont, LaidOutTexts>>;
         qAddPostRoutine(dropLaidOutTexts);
     }
-    const QString key = font.key() + QChar(0x1F) + text;
-    auto it = laidOutTexts->find(key);
-    if (it == laidOutTexts->end()) {
-        if (laidOutTexts->size() >= 1024)
-            laidOutTexts->clear();
+    for (auto &[known, texts] : *laidOutTexts)
+        if (known == font)
+            return texts;
+    return laidOutTexts->emplace_back(font, LaidOutTexts()).second;
+}
+
+const QStaticText &laidOut(LaidOutTexts &texts, const QString &text, const QFont &font)
+{
+    auto it = texts.find(text);
+    if (it == texts.end()) {
+        if (texts.size() >= 1024)
+            texts.clear();
         QStaticText laid(text);
         laid.setTextFormat(Qt::PlainText);
         laid.prepare(QTransform(), font);
-        it = laidOutTexts->insert(key, laid);
+        it = texts.insert(text, laid);
     }
     return *it;
 }
@@ -59,7 +72,9 @@ PainterSurface::PainterSurface(QPainter &painter, Kind kind, double unitsPerPixe
       dpr_(painter.device() ? painter.device()->devicePixelRatioF() : 1.0),
       metrics_(painter.font(), painter.device()),
       // Texts laid out once are placed as drawn text is on pictures of 96 dots per inch.
-      laidOutTexts_(kind == Picture && painter.device() && painter.device()->logicalDpiY() == 96)
+      texts_(kind == Picture && painter.device() && painter.device()->logicalDpiY() == 96
+                 ? &laidOutTextsOf(painter.font())
+                 : nullptr)
 {
     painter_.setRenderHint(QPainter::Antialiasing, false);
     painter_.setRenderHint(QPainter::TextAntialiasing, true);
@@ -144,6 +159,8 @@ void PainterSurface::setFont(const QFont &font)
         return;
     painter_.setFont(font);
     metrics_ = QFontMetricsF(painter_.font(), painter_.device());
+    if (texts_)
+        texts_ = &laidOutTextsOf(painter_.font());
 }
 
 void PainterSurface::clear()
@@ -166,6 +183,11 @@ bool PainterSurface::fillAxisLine(QPointF a, QPointF b)
     // row floor(y2) (a horizontal one likewise).
     const double x0 = std::floor(std::min(a.x(), b.x()) * dpr_), x1 = std::floor(std::max(a.x(), b.x()) * dpr_);
     const double y0 = std::floor(std::min(a.y(), b.y()) * dpr_), y1 = std::floor(std::max(a.y(), b.y()) * dpr_);
+    // A column is one pixel a row: the same pixels set one by one cost less than
+    // a fill of a row each.
+    const QPointF ends[2] = {a, b};
+    if (x0 == x1 && y0 != y1 && DrawThinPolyline(painter_, ends, 2))
+        return true;
     painter_.fillRect(QRectF(x0 / dpr_, y0 / dpr_, (x1 - x0 + 1) / dpr_, (y1 - y0 + 1) / dpr_), penColor_);
     return true;
 }
@@ -192,7 +214,7 @@ void PainterSurface::drawPolyline(const QPointF *points, int count)
         scratch_[static_cast<std::size_t>(i)] = px(points[i]);
     if (count == 1)
         painter_.drawPoint(scratch_[0]);
-    else
+    else if (!DrawThinPolyline(painter_, scratch_.data(), count))
         painter_.drawPolyline(scratch_.data(), count);
     current_ = points[count - 1];
 }
@@ -248,8 +270,8 @@ void PainterSurface::drawImage(const QRectF &target, const QImage &image)
 
 double PainterSurface::textWidth(const QString &text) const
 {
-    if (laidOutTexts_)
-        return laidOut(text, painter_.font()).size().width() * upp_;
+    if (texts_)
+        return laidOut(*texts_, text, painter_.font()).size().width() * upp_;
     return metrics_.horizontalAdvance(text) * upp_;
 }
 
@@ -263,8 +285,8 @@ void PainterSurface::drawText(const QString &text)
     const QPen pen = painter_.pen();
     painter_.setPen(bwToQColor(textColor_));
     const QPointF p = px(current_);
-    if (laidOutTexts_ && painter_.transform().isIdentity())
-        painter_.drawStaticText(p, laidOut(text, painter_.font()));
+    if (texts_ && painter_.transform().isIdentity())
+        painter_.drawStaticText(p, laidOut(*texts_, text, painter_.font()));
     else
         painter_.drawText(QPointF(p.x(), p.y() + metrics_.ascent()), text);
     painter_.setPen(pen);

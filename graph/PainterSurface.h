@@ -12,7 +12,12 @@
 #include "GraphSurface.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPainter>
+#include <QStaticText>
+
+// Texts laid out in one font, by text.
+using LaidOutTexts = QHash<QString, QStaticText>;
 
 class PainterSurface final : public GraphSurface {
 public:
@@ -65,7 +70,7 @@ private:
     BwColor textColor_ = 0;
     BwColor backColor_ = bwRGB(255, 255, 255);
     QFontMetricsF metrics_; // of the painter's font on its device, kept by setFont
-    bool laidOutTexts_;     // texts drawn from a cache of laid-out texts
+    LaidOutTexts *texts_;   // the laid-out texts of the font when texts are drawn from them
     QColor penColor_;
     double penWidthPx_ = 1.0;
     bool thinSolidPen_ = false;

@@ -3,6 +3,7 @@
 #include "GraphLabels.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -148,7 +149,6 @@ public:
         long i = from;
         while (i <= end) {
             double lo = std::numeric_limits<double>::infinity(), hi = -lo;
-            long loAt = i, hiAt = i;
             long k = i;
             if (!c.delimiterInside) {
                 const double left = c.graphLeft, right = c.graphRight;
@@ -156,15 +156,21 @@ public:
                     const double x = xs[k], y = ys[k];
                     if (!(x > left && x < right && y >= yMin && y <= yMax))
                         break; // beyond the column or the range, or not a number
-                    // Without branches: noise makes these unpredictable.
-                    const bool below = y < lo, above = y > hi;
-                    loAt = below ? k : loAt;
-                    hiAt = above ? k : hiAt;
-                    lo = below ? y : lo;
-                    hi = above ? y : hi;
+                    // Values only (minimum and maximum instructions, no branches):
+                    // noise makes branches on them unpredictable.
+                    lo = std::min(lo, y);
+                    hi = std::max(hi, y);
                 }
             }
             if (k > i) {
+                // The first points of the run holding its extremes.
+                long loAt = i, hiAt = i;
+                while (ys[loAt] != lo)
+                    ++loAt;
+                while (ys[hiAt] != hi)
+                    ++hiAt;
+                lo = ys[loAt];
+                hi = ys[hiAt];
                 const double pLo = map.y(lo), pHi = map.y(hi);
                 const bool falls = pHi <= pLo; // paint y falls as graph y rises
                 const double low = falls ? pHi : pLo, high = falls ? pLo : pHi;
@@ -470,7 +476,17 @@ const clsGraph::AxisFormat &clsGraph::formatOf(int Axis) const
 QString clsGraph::labelText(int Axis, double value) const
 {
     const AxisFormat &f = formatOf(Axis);
-    return GraphLabelText(value, f.FormatMode, f.FormatStr, f.UnitSuffix);
+    if (Axis >= static_cast<int>(labels_.size()))
+        labels_.resize(static_cast<std::size_t>(Axis) + 1);
+    Labels &labels = labels_[static_cast<std::size_t>(Axis)];
+    if (labels.formatMode != f.FormatMode || labels.formatStr != f.FormatStr || labels.unitSuffix != f.UnitSuffix
+        || labels.byValue.size() >= 256)
+        labels = Labels{f.FormatMode, f.FormatStr, f.UnitSuffix, {}};
+    const auto bits = std::bit_cast<std::uint64_t>(value);
+    auto it = labels.byValue.constFind(bits);
+    if (it == labels.byValue.cend())
+        it = labels.byValue.insert(bits, GraphLabelText(value, f.FormatMode, f.FormatStr, f.UnitSuffix));
+    return *it;
 }
 
 clsGraph::Range clsGraph::axisRange(int Axis, Columns data, long P) const

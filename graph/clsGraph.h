@@ -11,6 +11,7 @@
 #include "GraphSurface.h"
 #include "SignalArray.h"
 
+#include <QHash>
 #include <QString>
 
 #include <array>
@@ -146,4 +147,12 @@ private:
     double xDelimiter_ = 0, yDelimiter_ = 0;
     std::array<DrawElement, ElementCount> elements_;
     std::vector<AxisFormat> formats_{AxisFormat{}, AxisFormat{}}; // 0 = X, 1.. = Y axes
+    // Label texts already written, by axis (the same values come back on every
+    // repaint), with the format they were written in.
+    struct Labels {
+        int formatMode = -1;
+        QString formatStr, unitSuffix;
+        QHash<std::uint64_t, QString> byValue; // by the bits of the value
+    };
+    mutable std::vector<Labels> labels_;
 };

@@ -10,11 +10,11 @@
 //    the main graph's ranges) as one polyline on an image of that size, the two
 //    timed side by side on the thread's processor clock. Bar: at most 0.5.
 //
-// 2. Streaming: bw-scope-host (the window with the oscilloscope, spectrum and
-//    general-settings models and the communication object) against nk4630-sim,
-//    both started here, the scope running at its shortest span in Auto mode, the
-//    unit's fastest record rate; processor time of the host over 20 s of wall
-//    time. Bar: at most 0.10. (--repaint-only leaves this part out.)
+// 2. Streaming: the program (Benchware of this build) on an X server of its own
+//    (Xvfb) against nk4630-sim, both started here, the scope running at its
+//    shortest span in Auto mode, the unit's fastest record rate; processor time of
+//    the program over 20 s of wall time. Bar: at most 0.10. (--repaint-only leaves
+//    this part out.)
 
 // The simulated unit first: its scope has a member named like Qt's emit keyword.
 #include "SignalEngine.h"
@@ -27,12 +27,17 @@
 #include "frmScope.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <benchmark/benchmark.h>
 
@@ -40,10 +45,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -157,31 +165,174 @@ void BM_RepaintVsPolyline(benchmark::State& state)
 }
 BENCHMARK(BM_RepaintVsPolyline)->Unit(benchmark::kMicrosecond);
 
-// Runs the host against a simulator of its own for `seconds`; returns cpu/wall (-1 on failure).
+// The program's settings for the streaming run: the oscilloscope shown at its
+// shortest span in Auto mode (a capture follows the other at the unit's fastest
+// record rate), 1400 x 840 pixels, nearly the whole main window; the analyzer closed.
+bool writeStreamingSettings(const QString& dataHome)
+{
+    const QString folder = dataHome + QStringLiteral("/Nardek/InstrumentSuite");
+    QFile file(folder + QStringLiteral("/settings.dat"));
+    if (!QDir().mkpath(folder) || !file.open(QIODevice::WriteOnly))
+        return false;
+    file.write("[PROGRAM]\n\"NK-4630 Instrument Suite\",1.0\n"
+               "[DSO_SETTINGS]\n2 TriggerMode=0\n2 HSpanIndex=0\n2 VSpanIndex=3\n"
+               "2 WindowLeft=0\n2 WindowTop=0\n2 WindowWidth=21000\n2 WindowHeight=12600\n2 WindowLoaded=1\n"
+               "[SPECT_SETTINGS]\n2 WindowLoaded=0\n"
+               "[GEN_SETTINGS]\n2 LaunchDSO=1\n2 LaunchAna=0\n2 Docked=1\n");
+    return file.error() == QFileDevice::NoError;
+}
+
+// Processor time (user and system) of a process, in seconds.
+double processSeconds(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray text = stat.readAll();
+    // The fields after the command name (which may hold blanks), from the third on.
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return -1;
+    return (fields[11].toDouble() + fields[12].toDouble()) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+bool waitUntil(const std::function<bool()>& done, int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > ms)
+            return false;
+        QThread::msleep(50);
+    }
+    return true;
+}
+
+void stop(QProcess& process)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    if (!process.waitForFinished(5000)) {
+        process.kill();
+        process.waitForFinished(2000);
+    }
+}
+
+QString run(const QString& program, const QStringList& args, const QProcessEnvironment& env)
+{
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(program, args);
+    p.waitForFinished(15000);
+    return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+}
+
+// The program itself (Benchware of this build) on an X server of its own against
+// nk4630-sim, as a user runs it: started with the oscilloscope at its shortest
+// span in Auto mode, Run pressed (a click on the display gives the window the
+// keyboard, the space bar runs it), then its processor time over `seconds` of
+// wall time. Returns cpu/wall, or -1 with the reason printed.
 double streamingLoad(double seconds)
 {
     const QString bin = QCoreApplication::applicationDirPath();
-    QTemporaryDir runtime;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-
-    QProcess sim;
-    sim.setProcessEnvironment(env);
-    sim.start(bin + QStringLiteral("/nk4630-sim"), {QStringLiteral("--serial"), QStringLiteral("SN110088"),
-                                                    QStringLiteral("--scene"), QStringLiteral("2")});
-    if (!sim.waitForStarted())
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    if (xvfb.isEmpty() || xdotool.isEmpty()) {
+        std::printf("streaming: needs Xvfb and xdotool\n");
         return -1;
-    QProcess host;
-    host.setProcessEnvironment(env);
-    host.start(bin + QStringLiteral("/bw-scope-host"), {QStringLiteral("--stream"), QString::number(seconds)});
-    const bool finished = host.waitForFinished(static_cast<int>((seconds + 30) * 1000));
-    const QString out = QString::fromLocal8Bit(host.readAllStandardOutput());
-    sim.terminate();
-    sim.waitForFinished(3000);
-    std::printf("%s", qPrintable(out));
-    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("cpu/wall ([0-9.]+)")).match(out);
-    return finished && host.exitCode() == 0 && m.hasMatch() ? m.captured(1).toDouble() : -1;
+    }
+    QTemporaryDir home;
+    const QString runtime = home.filePath(QStringLiteral("run"));
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    if (!writeStreamingSettings(home.filePath(QStringLiteral("data")))) {
+        std::printf("streaming: cannot write the settings\n");
+        return -1;
+    }
+
+    // The X server tells the display it took on its standard output.
+    QProcess server;
+    server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                        QStringLiteral("1600x1000x24"), QStringLiteral("-dpi"), QStringLiteral("96"),
+                        QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    QByteArray display;
+    waitUntil([&] {
+        server.waitForReadyRead(50);
+        display += server.readAllStandardOutput();
+        return display.contains('\n') || server.state() == QProcess::NotRunning;
+    }, 10000);
+    if (!display.contains('\n')) {
+        std::printf("streaming: the X server did not start\n");
+        stop(server);
+        return -1;
+    }
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), u':' + QString::fromLatin1(display.trimmed()));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+
+    QProcess unit;
+    unit.setProcessEnvironment(env);
+    unit.setProcessChannelMode(QProcess::MergedChannels);
+    unit.start(bin + QStringLiteral("/nk4630-sim"), {QStringLiteral("--scene"), QStringLiteral("2"),
+                                                    QStringLiteral("--trace")});
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QString unitLog;
+    const auto readUnit = [&] {
+        unit.waitForReadyRead(50);
+        unitLog += QString::fromLocal8Bit(unit.readAll());
+    };
+    double load = -1;
+    QString failure;
+    if (!unit.waitForStarted(5000)
+        || !waitUntil([&] { return QFile::exists(runtime + QStringLiteral("/nk4630-usb/SN110001")); }, 5000)) {
+        failure = QStringLiteral("the simulator did not start");
+    } else {
+        program.start(bin + QStringLiteral("/Benchware"), {});
+        program.waitForStarted(5000);
+        // Connected once the unit is told to send its records (Xfer.Enable).
+        if (!waitUntil([&] { readUnit(); return unitLog.contains(QStringLiteral(">HN31=1")); }, 30000)) {
+            failure = QStringLiteral("the program did not connect");
+        } else {
+            waitUntil([&] { readUnit(); return false; }, 1500); // the window settles
+            const QString window = run(xdotool, {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                 QStringLiteral("--name"), QStringLiteral("^NK-4630 Instrument Suite$")},
+                                       env).section(u'\n', 0, 0);
+            run(xdotool, {QStringLiteral("mousemove"), QStringLiteral("--window"), window, QStringLiteral("200"),
+                          QStringLiteral("200"), QStringLiteral("click"), QStringLiteral("3")}, env);
+            run(xdotool, {QStringLiteral("key"), QStringLiteral("space")}, env);
+            waitUntil([&] { readUnit(); return false; }, 1000); // running
+            const double cpu0 = processSeconds(program.processId());
+            QElapsedTimer wall;
+            wall.start();
+            waitUntil([&] { readUnit(); return false; }, static_cast<int>(seconds * 1000));
+            const double cpu1 = processSeconds(program.processId());
+            load = (cpu1 - cpu0) / (static_cast<double>(wall.nsecsElapsed()) * 1e-9);
+            if (cpu0 < 0 || cpu1 < 0)
+                failure = QStringLiteral("the program ended");
+        }
+    }
+    stop(program);
+    stop(unit);
+    unitLog += QString::fromLocal8Bit(unit.readAll());
+    stop(server);
+    // The unit's last words: how many records it sent.
+    const QRegularExpressionMatch sent = QRegularExpression(QStringLiteral("(\\d+) records sent")).match(unitLog);
+    const int records = sent.hasMatch() ? sent.captured(1).toInt() : 0;
+    if (failure.isEmpty() && records < seconds) // the unit sends about two and a half a second
+        failure = QStringLiteral("the scope did not run (%1 records)").arg(records);
+    if (!failure.isEmpty()) {
+        std::printf("streaming: %s\n", qPrintable(failure));
+        return -1;
+    }
+    std::printf("\nstreaming: Benchware at the shortest span in Auto mode, %.0f s, %d records from the unit\n", seconds,
+                records);
+    return load;
 }
 
 } // namespace

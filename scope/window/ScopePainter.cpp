@@ -1,6 +1,7 @@
 #include "ScopePainter.h"
 
 #include "Artwork.h"
+#include "FillAround.h"
 #include "clsGraph.h"
 #include "cls_DSO.h"
 #include "cls_GeneralSettings.h"
@@ -75,25 +76,6 @@ void drawTextAt(GraphSurface& s, QPointF topLeft, const QString& text, BwColor c
 QRectF textRect(GraphSurface& s, const QString& text)
 {
     return QRectF(0, 0, s.textWidth(text), s.textHeight(text));
-}
-
-// Clears a picture's area to `color` except the graphs' view ports (below each
-// other, top first), which their graph fills itself; the bands reach a little
-// into them so that no pixel between is left out.
-void fillAround(GraphSurface& s, const QRectF& area, std::initializer_list<QRectF> holes, BwColor color)
-{
-    const double seam = 2 * s.unitsPerDevicePixel();
-    double top = area.top();
-    for (const QRectF& hole : holes) {
-        if (hole.isEmpty())
-            continue;
-        const QRectF inner = hole.adjusted(seam, seam, -seam, -seam);
-        s.fillRect(QRectF(QPointF(area.left(), top), QPointF(area.right(), inner.top())), color);
-        s.fillRect(QRectF(QPointF(area.left(), inner.top()), QPointF(inner.left(), inner.bottom())), color);
-        s.fillRect(QRectF(QPointF(inner.right(), inner.top()), QPointF(area.right(), inner.bottom())), color);
-        top = inner.bottom();
-    }
-    s.fillRect(QRectF(QPointF(area.left(), top), area.bottomRight()), color);
 }
 
 // Display or printing colours of both graphs.
@@ -340,7 +322,7 @@ ScopePlacement PaintScope(GraphSurface& s, const QRectF& area, PaintTarget kind,
     applyColours(mainGraph, kind, colours);
     applyColours(overviewGraph, kind, colours);
     if (!print)
-        fillAround(s, area, {p.overview, p.main}, colour(colours.BorderColour()));
+        FillAround(s, area, {p.overview, p.main}, colour(colours.BorderColour()));
     s.setFont(axisFont());
 
     if (zoomed)

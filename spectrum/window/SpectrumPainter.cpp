@@ -1,6 +1,7 @@
 #include "SpectrumPainter.h"
 
 #include "Artwork.h"
+#include "FillAround.h"
 #include "clsGraph.h"
 
 #include <QGuiApplication>
@@ -332,10 +333,8 @@ SpectrumLayout PaintSpectrum(clsGraph& graph, GraphSurface& surface, const QRect
     };
     const SpectrumLayout L = LayoutSpectrum(graph, area, target, s, measure, upp);
 
-    if (!print) {
-        surface.setBackColor(s.colours.border);
-        surface.clear();
-    }
+    if (!print)
+        FillAround(surface, area, {L.plot}, s.colours.border);
     graph.SetPaintObject(&surface);
     graph.SetGraphType({clsGraph::TraceLines});
     // Segments on, broken only by a point at -1 Hz and 0 dB, where no bin lies.
