@@ -15,6 +15,7 @@ struct SpectrumCaptureSettings {
     int decIndex = 0;
     int vSpanIndex = 0;
     double vref = 0;       // dBV
+    int windowType = 1;
     bool peakHold = false;
     bool average = false;
     int averageN = 1;

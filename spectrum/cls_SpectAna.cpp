@@ -517,6 +517,7 @@ bw::SpectrumCaptureSettings cls_SpectAna::CaptureSettings() const
     s.decIndex = decIndex_;
     s.vSpanIndex = vSpanIndex_;
     s.vref = vref_;
+    s.windowType = windowType_;
     s.peakHold = peakHoldOn_;
     s.average = averageEnable_;
     s.averageN = AverageN();
