@@ -1,5 +1,6 @@
 #include "CallerId.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace bw::decode {
@@ -187,8 +188,12 @@ CallerIdFrame FrameCallerIdMessage(const std::vector<std::uint8_t>& received)
 
 std::vector<std::uint8_t> BuildCallerIdMessage(std::uint8_t type, const std::vector<std::uint8_t>& body)
 {
-    std::vector<std::uint8_t> msg{type, static_cast<std::uint8_t>(body.size())};
-    msg.insert(msg.end(), body.begin(), body.end());
+    std::vector<std::uint8_t> msg;
+    msg.reserve(body.size() + 3);
+    msg.push_back(type);
+    msg.push_back(static_cast<std::uint8_t>(body.size()));
+    for (std::uint8_t b : body)
+        msg.push_back(b);
     unsigned sum = 0;
     for (std::uint8_t b : msg)
         sum += b;

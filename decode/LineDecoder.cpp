@@ -303,11 +303,12 @@ void decodeRinging(const std::vector<double>& w, double fw, std::vector<LineEven
         ev.ringHz = crossings >= 2 && last > first ? (crossings - 1) * fw / (last - first) : 0;
         bursts.push_back(ev);
     }
-    // pauses between bursts, and before the first and after the last one when they show
+    // pauses between bursts, and before the first and after the last one when enough of them shows
+    constexpr double kShortestPartialPause = 0.2;
     for (std::size_t k = 0; k < bursts.size(); ++k) {
         const LineEvent& ring = bursts[k];
         const double before = k == 0 ? 0.0 : bursts[k - 1].end;
-        if ((k > 0 || (!ring.cutStart && ring.start >= 0.1))) {
+        if ((k > 0 || (!ring.cutStart && ring.start >= kShortestPartialPause))) {
             LineEvent pause;
             pause.kind = LineEvent::RingPause;
             pause.start = before;
@@ -316,7 +317,7 @@ void decodeRinging(const std::vector<double>& w, double fw, std::vector<LineEven
             events.push_back(pause);
         }
         events.push_back(ring);
-        if (k + 1 == bursts.size() && !ring.cutEnd && m / fw - ring.end >= 0.1) {
+        if (k + 1 == bursts.size() && !ring.cutEnd && m / fw - ring.end >= kShortestPartialPause) {
             LineEvent pause;
             pause.kind = LineEvent::RingPause;
             pause.start = ring.end;
@@ -408,22 +409,31 @@ void decodeTones(const std::vector<double>& w, double fw, std::vector<LineEvent>
     }
 
     // Busy and reorder share their pair: the cadence tells them apart (busy about
-    // 0.5 s on, reorder about 0.25 s). A whole burst decides for the capture.
+    // 0.5 s on and off, reorder about 0.25 s). A whole burst decides for the
+    // capture, else a longer stretch seen of a burst or of a whole gap does.
     std::optional<ToneKind> busyKind;
-    for (const Burst& b : bursts) {
-        if (b.pair == 2 && !b.edges.cutStart && !b.edges.cutEnd) {
-            busyKind = (b.edges.end - b.edges.start) / fw >= 0.35 ? ToneKind::Busy : ToneKind::Reorder;
-            break;
-        }
+    double longest = 0, wholeGap = -1;
+    for (std::size_t k = 0; k < bursts.size(); ++k) {
+        const Burst& b = bursts[k];
+        if (b.pair != 2)
+            continue;
+        const double on = (b.edges.end - b.edges.start) / fw;
+        if (!b.edges.cutStart && !b.edges.cutEnd && !busyKind)
+            busyKind = on >= 0.35 ? ToneKind::Busy : ToneKind::Reorder;
+        longest = std::max(longest, on);
+        if (k > 0 && bursts[k - 1].pair == 2)
+            wholeGap = std::max(wholeGap, (b.edges.start - bursts[k - 1].edges.end) / fw);
     }
+    if (!busyKind && (longest >= 0.35 || wholeGap >= 0.35))
+        busyKind = ToneKind::Busy;
+    else if (!busyKind && wholeGap >= 0.15)
+        busyKind = ToneKind::Reorder;
     const auto kindOf = [&](const Burst& b) {
         switch (b.pair) {
         case 0: return ToneKind::Dial;
         case 1: return ToneKind::Ringback;
         default:
-            if (busyKind)
-                return *busyKind;
-            return (b.edges.end - b.edges.start) / fw >= 0.35 ? ToneKind::Busy : ToneKind::BusyOrReorder;
+            return busyKind.value_or(ToneKind::BusyOrReorder);
         }
     };
     for (std::size_t k = 0; k < bursts.size(); ++k) {
@@ -688,7 +698,7 @@ FskDecode decodeFsk(const std::vector<double>& band, const std::vector<char>& pr
             // starts within a character of the burst started with it.
             const bool fromBurstStart = in[first].start - bs < 12 * bit;
             ev.start = (fromBurstStart ? static_cast<double>(bs) : in[first].start) / fw;
-            ev.cutStart = cutStart && fromBurstStart;
+            ev.cutStart = cutStart; // the burst began before the capture: seizure and mark seen in part
             if (seizureBytes > 0)
                 ev.seizureBits = static_cast<int>(
                     std::lround((ends(in[seizureEnd - 1]) - (fromBurstStart ? bs : in[seizureStart].start)) / bit));
