@@ -3,8 +3,10 @@ BUILD_DIR ?= build
 SANITIZE_DIR ?= build-sanitize
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+# make install PREFIX=/opt/benchware (default /usr/local); DESTDIR=... stages it.
+PREFIX ?=
 
-.PHONY: all deps configure build test test-sanitize run bench install clean
+.PHONY: all deps configure build test test-sanitize run bench install package clean
 
 all: build
 
@@ -32,7 +34,11 @@ bench: build
 	@bash scripts/bench.sh $(BUILD_DIR)
 
 install: build
-	@cmake --install $(BUILD_DIR)
+	@cmake --install $(BUILD_DIR) $(if $(PREFIX),--prefix $(PREFIX))
+
+# Debian packages (benchware, libnkdsp1-1, libnkdsp1-dev) in $(BUILD_DIR)/packages.
+package: build
+	@cmake --build $(BUILD_DIR) --target package
 
 clean:
 	@rm -rf $(BUILD_DIR) $(SANITIZE_DIR)

@@ -2,7 +2,10 @@
 
 #include "DataFolder.h"
 #include "SystemPaths.h"
+#include "cls_DSO.h"
 #include "cls_Main.h"
+#include "cls_SpectAna.h"
+#include "frmMain.h"
 #include "frmReboot.h"
 
 #include <QCoreApplication>
@@ -10,6 +13,8 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+
+#include <cstdio>
 
 cls_Main* g_Main = nullptr;
 bool RestartPending = false;
@@ -99,4 +104,25 @@ void RestartApplication()
     (new frmReboot)->Go();
     ReleaseApplication();
     RestartPending = false;
+}
+
+QString CommandLineFile(const QStringList& arguments)
+{
+    for (qsizetype i = 1; i < arguments.size(); ++i)
+        if (!arguments[i].startsWith(u'-'))
+            return QFileInfo(arguments[i]).absoluteFilePath();
+    return {};
+}
+
+void OpenCommandLineFile(const QString& path)
+{
+    if (!g_Main || !g_Main->MainForm())
+        return;
+    if (!QFileInfo(path).isReadable()) {
+        std::fprintf(stderr, "Benchware: cannot read %s\n", qPrintable(path));
+        return;
+    }
+    g_Main->DSO().SetRunStop(false);
+    g_Main->Analyzer().SetEnable(false);
+    g_Main->MainForm()->LoadConfigurationFile(path);
 }

@@ -1,6 +1,10 @@
 #pragma once
 // The program's start: the data folder refreshed from the installation, the one
-// application object, and the restart used after the settings are reset.
+// application object, the restart used after the settings are reset, and a file
+// named on the command line.
+
+#include <QString>
+#include <QStringList>
 
 class cls_Main;
 
@@ -29,3 +33,16 @@ void FinishMainWindowClose();
 // Releases the application object without writing the settings and starts the
 // program again one second later.
 void RestartApplication();
+
+// The file named on the program's command line (the desktop passes a
+// double-clicked configuration or demonstration file this way), made absolute;
+// empty when none is named. Arguments starting with "-" are options and passed
+// over; of several files the first counts.
+QString CommandLineFile(const QStringList& arguments);
+
+// Loads a file named on the command line once the program has started: both
+// instruments are stopped (a configuration is loaded only while they are), then
+// the load choice is asked and the file loaded as File > Load Configuration does
+// after its file dialog. A file that cannot be read is reported on standard
+// error and changes nothing.
+void OpenCommandLineFile(const QString& path);

@@ -496,8 +496,13 @@ void frmMain::LoadConfiguration()
     cls_GeneralSettings& settings = app_.Settings();
     const QString path = bw::app::chooseFile(
         this, {false, QStringLiteral("Load From Configuration File"), settings.LastCfgPath(), kConfigFilter, {}});
-    if (path.isEmpty())
-        return;
+    if (!path.isEmpty())
+        LoadConfigurationFile(path);
+}
+
+void frmMain::LoadConfigurationFile(const QString& path)
+{
+    cls_GeneralSettings& settings = app_.Settings();
     if (!loadConfig_)
         loadConfig_ = new frmLoadConfig(this);
     const int choice = loadConfig_->ShowModal(this);

@@ -93,6 +93,9 @@ public:
     // ---- configuration files (File menu) ----
     void SaveConfiguration();
     void LoadConfiguration();
+    // A file chosen outside the File menu: the load choice, the disconnect
+    // question and the load, as Load Configuration does after its file dialog.
+    void LoadConfigurationFile(const QString& path);
     frmLoadConfig* LoadConfigForm() const;
 
     // ---- Help ----

@@ -12,6 +12,8 @@ packages=(
   libfftw3-dev
   qt6-svg-dev fonts-liberation2 poppler-utils unrtf libxml2-utils
   xvfb xauth xdotool x11-utils ccache
+  dpkg-dev lintian desktop-file-utils appstream shared-mime-info udev man-db groff-base
+  libglib2.0-bin file
 )
 
 missing=()

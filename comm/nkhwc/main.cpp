@@ -17,6 +17,7 @@
 #include "Hwc.h"
 #include "HwcDebugLog.h"
 
+#include "SystemPaths.h"
 #include "UiService.h"
 #include "lMisc.h"
 
@@ -88,7 +89,8 @@ QString defaultComData()
                          + "/Nardek/InstrumentSuite/ComData";
     if (QFile::exists(user + "/A4630h0200.dat"))
         return user;
-    return QCoreApplication::applicationDirPath() + "/ComData";
+    // The installation's own copy: <prefix>/share/benchware, or the build folder.
+    return cls_SystemPaths::installationFolder() + "/ComData";
 }
 
 // The words of a command; the last field takes the rest of the line.

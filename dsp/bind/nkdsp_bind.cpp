@@ -19,16 +19,27 @@ struct Library {
     std::string error;
 };
 
-// The places to try, in order: beside the program, the installed library folder,
-// then the loader's own search (a plain file name). Each with the file to open.
+// The places to try, in order: beside the program (a build tree), the library
+// folder of the prefix the program is installed in (so an installation moved to
+// another prefix keeps its own library), the library folder the build was
+// configured for, then the loader's own search (a plain file name). Each with the
+// file to open.
 std::vector<std::pair<std::string, std::string>> candidates()
 {
     std::vector<std::pair<std::string, std::string>> places;
+    const auto add = [&places](const std::filesystem::path& folder) {
+        for (const auto& place : places)
+            if (place.first == folder.string())
+                return;
+        places.emplace_back(folder.string(), (folder / NKDSP1_FILE_NAME).string());
+    };
     std::error_code failed;
     const auto program = std::filesystem::read_symlink("/proc/self/exe", failed);
-    if (!failed)
-        places.emplace_back(program.parent_path().string(), (program.parent_path() / NKDSP1_FILE_NAME).string());
-    places.emplace_back(NKDSP1_INSTALL_LIBDIR, (std::filesystem::path(NKDSP1_INSTALL_LIBDIR) / NKDSP1_FILE_NAME).string());
+    if (!failed) {
+        add(program.parent_path());
+        add((program.parent_path() / NKDSP1_LIBDIR_FROM_BINDIR).lexically_normal());
+    }
+    add(NKDSP1_INSTALL_LIBDIR);
     places.emplace_back("the system's library search path", NKDSP1_FILE_NAME);
     return places;
 }

@@ -6,6 +6,7 @@
 #include "InstrumentSuite.h"
 #include "cls_DSO.h"
 #include "cls_GeneralSettings.h"
+#include "cls_SpectAna.h"
 #include "fil_CfgFile.h"
 #include "frmLoadConfig.h"
 #include "nkGlowButton.h"
@@ -14,6 +15,7 @@
 #include <QTimer>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -66,20 +68,30 @@ protected:
 
     void save() { main().Action(QStringLiteral("Save Configuration"))->trigger(); }
 
-    // Loads through the menu, pressing the load-choice button `choice` (0, 1 or -1).
-    void load(int choice)
+    // Runs `action`, pressing the load-choice button `choice` (0, 1 or -1) once
+    // the load choice shows; true when it showed.
+    bool answerLoadChoice(int choice, const std::function<void()>& action)
     {
+        bool shown = false;
         QTimer press;
         press.setInterval(20);
         QObject::connect(&press, &QTimer::timeout, [&] {
             frmLoadConfig* form = main().LoadConfigForm();
             if (form && form->isVisible()) {
                 press.stop();
+                shown = true;
                 form->ChoiceButton(choice == -1 ? 2 : choice)->performClick();
             }
         });
         press.start();
-        main().Action(QStringLiteral("Load Configuration"))->trigger();
+        action();
+        return shown;
+    }
+
+    // Loads through the menu, pressing the load-choice button `choice` (0, 1 or -1).
+    void load(int choice)
+    {
+        answerLoadChoice(choice, [this] { main().Action(QStringLiteral("Load Configuration"))->trigger(); });
     }
 
     // A configuration file of a scope capture with trigger level `level`,
@@ -255,6 +267,56 @@ TEST_F(ConfigTest, AFileThatCannotBeLoadedChangesNothing)
         EXPECT_TRUE(ui_.messages().empty()) << "a failed load is not reported from the menu";
         EXPECT_EQ(g_Main->DSO().TrigLevel(), 0.25);
     }
+}
+
+TEST(CommandLine, TheFileNamedIsTakenAbsoluteAndOptionsArePassedOver)
+{
+    const QString here = QDir::currentPath();
+    struct Case {
+        QStringList arguments;
+        QString file;
+    } cases[] = {
+        {{"Benchware"}, {}},
+        {{"Benchware", "/home/tech/line 7.cfg"}, "/home/tech/line 7.cfg"},
+        {{"Benchware", "configs/line.cfg"}, here + "/configs/line.cfg"},
+        {{"Benchware", "-x", "/demo/Ringing.dmd"}, "/demo/Ringing.dmd"},
+        {{"Benchware", "/a/first.cfg", "/a/second.cfg"}, "/a/first.cfg"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CommandLineFile(c.arguments), c.file) << c.arguments.join(u' ').toStdString();
+}
+
+// A file the desktop opens with the program: the instruments stop, the load
+// choice is asked, and the choice is carried out as from the File menu.
+TEST_F(ConfigTest, AFileNamedOnTheCommandLineIsLoadedWithTheLoadChoice)
+{
+    const double fileLevel = 0.5;
+    const QString file = writeCaptureFile(QStringLiteral("line 7.cfg"), fileLevel);
+    startUnit();
+    startProgram();
+    ASSERT_TRUE(g_Main->IsCommRunning());
+    const double levelBefore = g_Main->DSO().TrigLevel();
+    ASSERT_NE(levelBefore, fileLevel);
+    g_Main->DSO().SetRunStop(true);
+    g_Main->Analyzer().SetEnable(true);
+    ui_.clearMessages();
+
+    EXPECT_TRUE(answerLoadChoice(-1, [&] { OpenCommandLineFile(file); }));
+    EXPECT_FALSE(g_Main->DSO().RunStop());
+    EXPECT_FALSE(g_Main->Analyzer().Enable());
+    EXPECT_EQ(g_Main->DSO().TrigLevel(), levelBefore);
+
+    EXPECT_TRUE(answerLoadChoice(1, [&] { OpenCommandLineFile(file); }));
+    EXPECT_NEAR(g_Main->DSO().TrigLevel(), fileLevel, 0.01);
+    EXPECT_TRUE(g_Main->IsCommRunning()) << "settings only keep the connection";
+    EXPECT_TRUE(ui_.messages().empty());
+
+    // A file that is not there asks nothing and changes nothing.
+    g_Main->DSO().SetTrigLevel(0.25);
+    const double level = g_Main->DSO().TrigLevel(); // as the unit read it back
+    EXPECT_FALSE(answerLoadChoice(1, [&] { OpenCommandLineFile(root_.filePath(QStringLiteral("gone.cfg"))); }));
+    EXPECT_EQ(g_Main->DSO().TrigLevel(), level);
+    EXPECT_TRUE(ui_.messages().empty());
 }
 
 } // namespace

@@ -2,7 +2,8 @@
 // blocks reaching past either end of the input, every window, magnitude and complex output,
 // as digests. The transform's products and sums are fused into multiply-adds where the
 // processor has them (the AVX2 and AVX-512 builds), so each size has one digest for
-// processors with fused multiply-add and one for those without.
+// processors with fused multiply-add and one for those without. A sanitizer build keeps them
+// apart on every processor, so it gives the digests of processors without.
 #include "NKDsp1.h"
 #include "reference.h"
 
@@ -58,7 +59,9 @@ std::uint64_t digestOfOrder(int order)
 
 bool fusedMultiplyAdd()
 {
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#if defined(__SANITIZE_ADDRESS__)
+    return false;
+#elif defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
     return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
 #else
     return false;
