@@ -179,6 +179,7 @@ bool cls_CaptureHistory::ShowAt(Instrument instrument, int index)
         if (dso_.RunStop())
             dso_.SetRunStop(false); // the history is looked at with the instrument stopped
         shownScope_ = r;
+        state(instrument).shownTimeMs = r.timeMs; // listeners of the model ask for it while it shows
         dso_.ShowCapture(r.capture);
     } else {
         SpectrumRecord r;
@@ -187,12 +188,12 @@ bool cls_CaptureHistory::ShowAt(Instrument instrument, int index)
         if (analyzer_.Enable())
             analyzer_.SetEnable(false);
         shownSpectrum_ = r;
+        state(instrument).shownTimeMs = r.timeMs;
         analyzer_.ShowCapture(r.capture);
     }
     State& s = state(instrument);
     s.inHistory = true;
     s.position = index;
-    s.shownTimeMs = timeAt(instrument, index);
     changed(instrument);
     return true;
 }
@@ -327,6 +328,13 @@ void cls_CaptureHistory::recordingFailed(const QString& error)
                         .arg(error, path)
                         .arg(captures),
                     bw::ui::Buttons::Ok, QStringLiteral("Recording Stopped"), bw::ui::Icon::Exclamation);
+}
+
+QByteArray cls_CaptureHistory::Csv(Instrument instrument, ScopeRange range) const
+{
+    if (instrument == Instrument::Scope)
+        return ScopeCsv(dso_, range, ShownScopeSettings(), ShownSource(instrument));
+    return SpectrumCsv(analyzer_, ShownSpectrumSettings(), ShownSource(instrument));
 }
 
 QString cls_CaptureHistory::RecordingStatusText() const

@@ -92,6 +92,9 @@ public:
     // history, else the instrument's own.
     bw::ScopeCaptureSettings ShownScopeSettings() const;
     bw::SpectrumCaptureSettings ShownSpectrumSettings() const;
+    // The trace on display as CSV, with the shown capture's settings and source:
+    // the scope's displayed view or whole capture, the spectrum (`range` aside).
+    QByteArray Csv(Instrument instrument, ScopeRange range = ScopeRange::View) const;
 
     // ---- recording ----
     // Appends every capture of both instruments to a new file at `path` until
