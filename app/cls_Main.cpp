@@ -154,9 +154,9 @@ void cls_Main::shutdown()
     suite_->SetPrintSettings(printSettings);
     settingsFile_.ckelm_AddModifySetting(kGenSection, kPrintSettings, fil_CfgFile::TypeText, suite_->PrintSettings());
 
-    history_->SaveSettings(settingsFile_);
-    lineDecode_->SaveSettings(settingsFile_);
     suite_->SaveSettings(settingsFile_);
+    history_->SaveSettings(settingsFile_); // after the instruments' sections
+    lineDecode_->SaveSettings(settingsFile_);
     suite_->UnlinkModels();
 
     recordStep("ReleaseModels");
