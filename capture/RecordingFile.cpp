@@ -195,8 +195,9 @@ QByteArray ScopeRecordBody(const ScopeRecord& record)
     putDouble(body, c.triggerTime);
     putDouble(body, c.windowStart);
     put<quint32>(body, static_cast<quint32>(c.counts.size()));
-    for (std::int16_t v : c.counts)
-        put<qint16>(body, v);
+    const qsizetype at = body.size();
+    body.resize(at + static_cast<qsizetype>(2 * c.counts.size()));
+    qToLittleEndian<qint16>(c.counts.data(), static_cast<qsizetype>(c.counts.size()), body.data() + at);
     return body;
 }
 
@@ -217,6 +218,7 @@ QByteArray SpectrumRecordBody(const SpectrumRecord& record)
     putDouble(body, c.centerFreq);
     put<qint32>(body, c.windowType);
     put<quint32>(body, static_cast<quint32>(c.values.size()));
+    body.reserve(body.size() + static_cast<qsizetype>(4 * c.values.size()));
     for (float v : c.values)
         putFloat(body, v);
     return body;

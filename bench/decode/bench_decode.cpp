@@ -98,6 +98,7 @@ int main(int argc, char** argv)
 
     qint64 now = 1'700'000'000'000;
     int events = 0, decoded = 0;
+    int byKind[6] = {};
     const double t0 = threadSeconds();
     for (int m = 0; m < minutes; ++m) {
         for (const bw::ScopeCapture& c : captures) {
@@ -105,6 +106,8 @@ int main(int argc, char** argv)
             ++decoded;
         }
         events += decoder.Count();
+        for (int i = 0; i < decoder.Count(); ++i)
+            ++byKind[decoder.Entry(i).event.kind];
         decoder.Clear();
     }
     const double cpu = threadSeconds() - t0;
@@ -113,6 +116,10 @@ int main(int argc, char** argv)
 
     std::printf("decoded %d captures (%.0f s of line signal, %d events) in %.2f s of processor time: %.2f ms a capture\n",
                 decoded, signal, events, cpu, 1000 * cpu / decoded);
+    std::printf("events: %d caller ID, %d DTMF, %d tone bursts, %d tone gaps, %d rings, %d ring pauses\n",
+                byKind[bw::decode::LineEvent::CallerId], byKind[bw::decode::LineEvent::Dtmf],
+                byKind[bw::decode::LineEvent::Tone], byKind[bw::decode::LineEvent::ToneGap],
+                byKind[bw::decode::LineEvent::Ring], byKind[bw::decode::LineEvent::RingPause]);
     std::printf("\n%-52s %10s %10s  %s\n", "ratio", "measured", "bar", "");
     const char* what = "line signal time / decoding time (real time = 1)";
     const char* verdict = ratio >= 100 ? "met" : "MISSED";
