@@ -6,8 +6,10 @@
 #include "LineSynth.h"
 #include "RecordingFile.h"
 #include "ScriptedUi.h"
+#include "cls_CaptureHistory.h"
 #include "cls_DSO.h"
 #include "cls_LineDecode.h"
+#include "cls_SpectAna.h"
 #include "fil_CfgFile.h"
 
 #include <QTemporaryDir>
@@ -52,6 +54,7 @@ protected:
     bw::ui::ScriptedUi ui_;
     bw::ui::ScopedService scoped_{ui_};
     cls_DSO dso_;
+    cls_SpectAna analyzer_;
     cls_LineDecode model_{dso_};
     qint64 now_ = 1'700'000'000'000;
 };
@@ -183,4 +186,27 @@ TEST_F(LineDecodeModel, DecodesConfigurationDataAndRecordings)
     EXPECT_FALSE(model_.DecodeRecording(dir.filePath("none.nkrec"), message));
     model_.Clear();
     EXPECT_EQ(model_.Count(), 0);
+}
+
+// Wired as the program wires them: a kept capture shown from the history (the
+// panel opened after it arrived) carries the time it arrived, not the time of
+// the capture shown before it.
+TEST_F(LineDecodeModel, AKeptCaptureShownFromTheHistoryCarriesTheTimeItArrived)
+{
+    bw::capture::cls_CaptureHistory history(dso_, analyzer_);
+    qint64 arrived = 1'700'000'500'000;
+    history.SetClock([&arrived] { return arrived += 250; });
+    model_.SetShownTime([&history] { return history.ShownSource(bw::capture::Instrument::Scope).timeMs; });
+    model_.SetActive(false); // the panel is closed while they arrive
+    feed(dtmfCapture('1', 0.1), 8);
+    feed(dtmfCapture('2', 0.1), 8);
+
+    model_.SetActive(true);
+    history.StepOlder(bw::capture::Instrument::Scope); // the newest
+    history.StepOlder(bw::capture::Instrument::Scope);
+    EXPECT_EQ(titles(), QStringList({"DTMF 2: 100 ms", "DTMF 1: 100 ms"}));
+    ASSERT_EQ(model_.Count(), 2);
+    EXPECT_EQ(model_.Entry(0).captureTimeMs, 1'700'000'500'500);
+    EXPECT_EQ(model_.Entry(1).captureTimeMs, 1'700'000'500'250);
+    EXPECT_EQ(model_.Entry(1).source, "history");
 }
