@@ -13,6 +13,7 @@
 // the bar is 100. BW_BENCH_RATIOS appends the row for scripts/bench.sh.
 //
 //   bench_decode [--minutes N]   (60 unless told)
+//   BW_DECODE_LIST=1 bench_decode --minutes 1   also prints the first minute's list
 
 #include "LineSynth.h"
 #include "cls_DSO.h"
@@ -65,7 +66,7 @@ linesynth::Signal lineMinute()
         s.tone(t, 0.5, 480, 0.25);
         s.tone(t, 0.5, 620, 0.25);
     }
-    s.noise(0.01, 3); // the rest is a quiet line
+    s.noise(0.003, 3); // the rest is a quiet line (about -50 dBV of noise)
     return s.decimated(kDecimation);
 }
 
@@ -105,6 +106,8 @@ int main(int argc, char** argv)
             decoder.Decode(c, QStringLiteral("live"), now += static_cast<qint64>(captureSeconds * 1000));
             ++decoded;
         }
+        if (m == 0 && std::getenv("BW_DECODE_LIST"))
+            std::printf("%s\n", qPrintable(decoder.Text()));
         events += decoder.Count();
         for (int i = 0; i < decoder.Count(); ++i)
             ++byKind[decoder.Entry(i).event.kind];
