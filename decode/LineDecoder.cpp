@@ -854,6 +854,17 @@ CaptureDecode DecodeCapture(const double* volts, std::size_t count, double sampl
         else
             tooSlow("Caller ID", kMinRateCallerId);
     }
+    // A DTMF digit's high tone lies in the caller-ID band, and its steady pair
+    // can read as mark followed by a stray character: a burst that gives no whole
+    // message where a digit sounds is that digit, not a caller-ID message.
+    std::erase_if(out.events, [&](const LineEvent& e) {
+        if (e.kind != LineEvent::CallerId || e.message.complete)
+            return false;
+        const double from = e.start - (e.seizureBits + e.markBits) / kBaud; // with its seizure and mark
+        return std::any_of(out.events.begin(), out.events.end(), [&](const LineEvent& digit) {
+            return digit.kind == LineEvent::Dtmf && digit.start < e.end + 0.01 && from < digit.end + 0.01;
+        });
+    });
     std::stable_sort(out.events.begin(), out.events.end(),
                      [](const LineEvent& a, const LineEvent& b) { return a.start < b.start; });
     return out;

@@ -146,6 +146,20 @@ TEST(CallerIdDecoding, OtherLineSignalsGiveNoMessage)
     line(s);
     s.noise(0.02, 7);
     EXPECT_TRUE(ofKind(decode(s), LineEvent::CallerId).empty());
+
+    // Digits at the live decoding rate (6510 samples/s), the capture starting
+    // in the middle of a dialled number: in this noise the digit at 0.5 s reads
+    // as 100 ms of mark and a stray character.
+    Signal keys(3.0, 78125);
+    for (int k = 0; k < 10; ++k)
+        dtmf(keys, "147*258036"[k], 0.5 + 0.2 * k, 0.1);
+    keys.noise(0.003, 4);
+    const Signal dialled = keys.decimated(12);
+    Signal capture(0, dialled.rate);
+    capture.v.assign(dialled.v.begin() + 7812, dialled.v.begin() + 7812 + 8192); // from 1.2 s
+    const CaptureDecode live = decode(capture);
+    EXPECT_EQ(ofKind(live, LineEvent::Dtmf).size(), 6u);
+    EXPECT_TRUE(ofKind(live, LineEvent::CallerId).empty());
 }
 
 TEST(DtmfDecoding, TwistLevelAndTimingRules)
@@ -279,3 +293,4 @@ TEST(Decoding, SaysWhichDecodersASlowCaptureRulesOut)
     EXPECT_EQ(d.notes[1], "Caller ID needs 4800 samples/s or more (this capture: 1698)");
     EXPECT_TRUE(d.events.empty());
 }
+
