@@ -23,9 +23,12 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QCheckBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
+#include <QMenu>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QProcess>
@@ -211,7 +214,13 @@ TEST_F(LiveProgram, LineDecoderFromTheMenuShowsTheDigitsOfTheLineAndTheHistorySt
 
     // 100 ms/div with long records: captures of 1.2 s, fast enough for DTMF.
     cls_DSO& dso = g_Main->DSO();
-    g_Main->LineDecoder().SetLongRecords(true);
+    QCheckBox* longRecords = nullptr;
+    for (QCheckBox* box : panel->findChildren<QCheckBox*>())
+        if (box->text() == QStringLiteral("Long records (8192 points)"))
+            longRecords = box;
+    ASSERT_NE(longRecords, nullptr);
+    longRecords->click();
+    EXPECT_TRUE(g_Main->LineDecoder().LongRecords());
     dso.SetTrigMode(1);
     dso.SetTrigSource(0);
     dso.SetTrigSlope(1);
@@ -262,6 +271,26 @@ TEST_F(LiveProgram, LineDecoderFromTheMenuShowsTheDigitsOfTheLineAndTheHistorySt
     bar->Live()->click();
     EXPECT_FALSE(dso.IsShowingHistory());
     EXPECT_TRUE(dso.RunStop()) << "with the unit connected, live runs the scope again";
+
+    // Recording: the status line at the bottom says how long and how much.
+    const QString file = root_.filePath(QStringLiteral("line.nkrec"));
+    bw::app::setFileChooser([&](QWidget*, const bw::app::FileRequest&) { return file; });
+    emit main.Menu(QStringLiteral("Instrument"))->aboutToShow();
+    main.Action(QStringLiteral("Start Recording..."))->trigger();
+    bw::app::setFileChooser({});
+    ASSERT_TRUE(g_Main->History().IsRecording());
+    ASSERT_TRUE(runUntil([] { return g_Main->History().RecordedCaptures() >= 3; }, 30000));
+    runFor(1200);
+    auto* status = main.findChild<QLabel*>(QStringLiteral("RecordingStatus"));
+    ASSERT_NE(status, nullptr);
+    EXPECT_TRUE(status->isVisible());
+    EXPECT_TRUE(status->text().startsWith(QStringLiteral("Recording line.nkrec  00:00:0"))) << status->text().toStdString();
+    panel->move(main.mapToGlobal(QPoint(main.width() - panel->width(), 40))); // the status line in sight
+    runFor(300);
+    screenshot(QStringLiteral("live-recording"));
+    emit main.Menu(QStringLiteral("Instrument"))->aboutToShow();
+    main.Action(QStringLiteral("Stop Recording"))->trigger();
+    EXPECT_GE(QFileInfo(file).size(), g_Main->History().RecordedBytes());
 }
 
 } // namespace
