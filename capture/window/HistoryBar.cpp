@@ -8,23 +8,27 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QSignalBlocker>
+#include <QSpinBox>
 #include <QStyle>
 #include <QToolButton>
+#include <QWidgetAction>
 
 using bw::capture::Instrument;
 using bw::capture::ScopeRange;
 
 namespace {
 
-// Light on the instrument windows' dark body; the history state lit amber.
-const char* const kBarStyle = "QToolButton { color: rgb(236,236,240); background: rgb(64,68,80);"
+// Light on the instrument windows' dark body; the history state lit amber. The
+// bar's own children only: its menu keeps the desktop's look.
+const char* const kBarStyle = "#HistoryBar > QToolButton { color: rgb(236,236,240); background: rgb(64,68,80);"
                               " border: 1px solid rgb(24,24,28); border-radius: 3px; padding: 1px 4px; }"
-                              "QToolButton:hover { background: rgb(84,90,106); }"
-                              "QToolButton:checked { background: rgb(120,200,255); color: black; }"
-                              "QToolButton:disabled { color: rgb(120,122,130); }"
-                              "QToolButton::menu-indicator { image: none; }"
-                              "QLabel { color: rgb(220,220,226); padding: 0px 4px; }"
-                              "QLabel[history=\"true\"] { color: black; background: rgb(255,190,0);"
+                              "#HistoryBar > QToolButton:hover { background: rgb(84,90,106); }"
+                              "#HistoryBar > QToolButton:checked { background: rgb(120,200,255); color: black; }"
+                              "#HistoryBar > QToolButton:disabled { color: rgb(120,122,130); }"
+                              "#HistoryBar > QToolButton::menu-indicator { image: none; }"
+                              "#HistoryBar > QLabel { color: rgb(220,220,226); padding: 0px 4px; }"
+                              "#HistoryBar > QLabel[history=\"true\"] { color: black; background: rgb(255,190,0);"
                               " border-radius: 3px; font-weight: bold; }";
 
 } // namespace
@@ -72,9 +76,31 @@ HistoryBar::HistoryBar(bw::capture::cls_CaptureHistory& history, Instrument inst
         menu_->addAction(QStringLiteral("Save Spectrum as CSV..."), this, [this] { SaveCsv(ScopeRange::View); });
         menu_->addAction(QStringLiteral("Copy Spectrum as CSV"), this, [this] { CopyCsv(ScopeRange::View); });
     }
-    more_ = button(QStringLiteral("HistoryMenu"), QStringLiteral("CSV \u25BE"),
-                   instrument_ == Instrument::Scope ? QStringLiteral("Export the trace; the line decoder")
-                                                    : QStringLiteral("Export the spectrum"));
+    menu_->addSeparator();
+    // How many captures each instrument keeps (the same preference for both).
+    auto* keptBox = new QWidget(menu_);
+    auto* keptLayout = new QHBoxLayout(keptBox);
+    keptLayout->setContentsMargins(8, 2, 8, 2);
+    keptLayout->addWidget(new QLabel(QStringLiteral("Captures kept:"), keptBox));
+    kept_ = new QSpinBox(keptBox);
+    kept_->setObjectName(QStringLiteral("CapturesKept"));
+    kept_->setRange(1, bw::capture::cls_CaptureHistory::kMaxCount);
+    kept_->setKeyboardTracking(false);
+    kept_->setValue(history_.Count());
+    keptLayout->addWidget(kept_);
+    auto* keptAction = new QWidgetAction(menu_);
+    keptAction->setDefaultWidget(keptBox);
+    menu_->addAction(keptAction);
+    connect(kept_, &QSpinBox::valueChanged, this, [this](int count) { history_.SetCount(count); });
+    connect(menu_, &QMenu::aboutToShow, this, [this] {
+        const QSignalBlocker quiet(kept_);
+        kept_->setValue(history_.Count());
+    });
+
+    more_ = button(QStringLiteral("HistoryMenu"), QStringLiteral("More \u25BE"),
+                   instrument_ == Instrument::Scope
+                       ? QStringLiteral("CSV export of the trace, captures kept, the line decoder")
+                       : QStringLiteral("CSV export of the spectrum, captures kept"));
     more_->setMenu(menu_);
     more_->setPopupMode(QToolButton::InstantPopup);
 

@@ -2,8 +2,8 @@
 // HistoryBar: the strip an instrument window carries along its top for the
 // capture history: one capture back or on, playback, back to live, the state
 // ("Live, 20 kept" or, lit amber, "History 3/20  12:01:02.345"), and a menu with
-// the CSV export of the trace on display (to a file or the clipboard) and, on
-// the oscilloscope, the line decoding panel. The rules are the history model's;
+// the CSV export of the trace on display (to a file or the clipboard), the number
+// of captures kept and, on the oscilloscope, the line decoding panel. The rules are the history model's;
 // the bar forwards clicks and shows what the model says. The program around it
 // is reached through the window's InstrumentHost.
 
@@ -13,6 +13,7 @@
 
 class QLabel;
 class QMenu;
+class QSpinBox;
 class QToolButton;
 
 namespace bw {
@@ -39,6 +40,7 @@ public:
     QToolButton* Play() const { return play_; }
     QToolButton* Live() const { return live_; }
     QMenu* Menu() const { return menu_; }
+    QSpinBox* Kept() const { return kept_; }
 
 private:
     bw::capture::cls_CaptureHistory& history_;
@@ -51,4 +53,5 @@ private:
     QToolButton* more_ = nullptr;
     QLabel* state_ = nullptr;
     QMenu* menu_ = nullptr;
+    QSpinBox* kept_ = nullptr;
 };

@@ -16,6 +16,7 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QMenu>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QToolButton>
 
@@ -177,6 +178,13 @@ TEST_F(CaptureWiring, HistoryBarsStepExportAndOpenTheLineDecoder)
     ASSERT_NE(m.LineDecoderWindow(), nullptr);
     EXPECT_TRUE(m.LineDecoderWindow()->isVisible());
     EXPECT_TRUE(g_Main->LineDecoder().Active()) << "decoding runs while the panel is open";
+
+    // Captures kept, from either bar's menu: fewer drops the oldest at once.
+    spectrumBar->Kept()->setValue(2);
+    EXPECT_EQ(history.Count(), 2);
+    EXPECT_EQ(history.Size(Instrument::Scope), 2);
+    emit menu->aboutToShow();
+    EXPECT_EQ(scopeBar->Kept()->value(), 2) << "the other bar's menu shows the count when it opens";
 }
 
 TEST_F(CaptureWiring, PreferencesSurviveARunInSettingsDat)
