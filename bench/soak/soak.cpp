@@ -296,6 +296,7 @@ private:
         const qint64 started = now();
         qint64 nextSample = started, nextWork = started + 20000, closeAskedMs = -1;
         bool closeRepeated = false;
+        qint64 minutesShown = 0;
         stderrTail_.clear();
         while (!program.waitForFinished(static_cast<int>(kPollMs))) {
             readUnit();
@@ -307,6 +308,10 @@ private:
                     peakKb_ = std::max(peakKb_, kb);
                     if (starts_ == 1)
                         rss_.append({t - started, kb});
+                    if ((t - started) / 60000 > minutesShown) {
+                        minutesShown = (t - started) / 60000;
+                        out(stamp() + QStringLiteral("program resident memory %1 MB").arg(kb / 1024.0, 0, 'f', 1));
+                    }
                 }
             }
             if (closing_ && t - closeAskedMs > 60000) {
