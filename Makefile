@@ -6,7 +6,7 @@ CMAKE_FLAGS ?=
 # make install PREFIX=/opt/benchware (default /usr/local); DESTDIR=... stages it.
 PREFIX ?=
 
-.PHONY: all deps configure build test test-sanitize run bench install package clean
+.PHONY: all deps configure build test test-sanitize run bench soak install package clean
 
 all: build
 
@@ -32,6 +32,11 @@ run: build
 
 bench: build
 	@bash scripts/bench.sh $(BUILD_DIR)
+
+# Ten minutes of the whole program against a simulated unit with its faults (not
+# part of make bench or make test; its one-minute run, soak_1min, is in make test).
+soak: configure
+	@bash scripts/soak.sh $(BUILD_DIR)
 
 install: build
 	@cmake --install $(BUILD_DIR) $(if $(PREFIX),--prefix $(PREFIX))

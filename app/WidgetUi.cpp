@@ -7,6 +7,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <cstdio>
+
 namespace bw::app {
 
 namespace {
@@ -71,6 +73,24 @@ Answer answerOf(QMessageBox::StandardButton button)
     }
 }
 
+const char* answerName(Answer answer)
+{
+    static const char* const names[] = {"Ok", "Cancel", "Abort", "Retry", "Ignore", "Yes", "No"};
+    const int i = static_cast<int>(answer) - 1;
+    return i >= 0 && i < 7 ? names[i] : "?";
+}
+
+// Every message shown also goes to standard error (the desktop's journal), with
+// the answer given: what the user saw stays on record after the box has gone.
+void logMessage(const QString& title, const QString& text, Answer answer)
+{
+    QString oneLine = text;
+    oneLine.replace(QStringLiteral("\r\n"), QStringLiteral("\\n")).replace(u'\n', QStringLiteral("\\n"));
+    std::fprintf(stderr, "Benchware: message \"%s\" answered %s: %s\n", qPrintable(title), answerName(answer),
+                 qPrintable(oneLine));
+    std::fflush(stderr);
+}
+
 } // namespace
 
 Answer WidgetUi::showMessage(const bw::ui::Message& message)
@@ -89,9 +109,11 @@ Answer WidgetUi::showMessage(const bw::ui::Message& message)
         box.setEscapeButton(buttons.front());
     box.exec();
     const auto* clicked = box.clickedButton();
-    if (!clicked) // closed without a button: the Escape answer, else the default
-        return bw::ui::buttonAnswer(message.buttons, chosen);
-    return answerOf(box.standardButton(const_cast<QAbstractButton*>(clicked)));
+    // Closed without a button: the Escape answer, else the default.
+    const Answer answer = clicked ? answerOf(box.standardButton(const_cast<QAbstractButton*>(clicked)))
+                                  : bw::ui::buttonAnswer(message.buttons, chosen);
+    logMessage(box.windowTitle(), message.text, answer);
+    return answer;
 }
 
 } // namespace bw::app

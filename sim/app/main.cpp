@@ -137,8 +137,14 @@ int main(int argc, char** argv)
     while (!g_stop)
         sim.pump(10);
     const nksim::UnitStats st = sim.stats();
-    std::printf("NK-4630 simulator %s stopped: %ld commands, %ld records sent, %ld acknowledged, %ld dropped; "
-                "%ld packets dropped from the output (host not reading)\n",
-                o.unit.serial.c_str(), st.commands, st.recordsSent, st.recordsAcked, st.dropped, st.outputDropped);
+    // Every record sent is accounted for: acknowledged, given up, lost in an unplug or
+    // when the transfer stopped, or still in flight.
+    std::printf("NK-4630 simulator %s stopped: %ld commands, %ld host connections; records: %ld sent, "
+                "%ld acknowledged (%ld of them spectra), %ld given up unacknowledged (%ld of them odd), "
+                "%ld lost in unplugs, %ld lost when the transfer stopped, %ld in flight; "
+                "%ld superseded before sending, %ld packets dropped from the output (host not reading)\n",
+                o.unit.serial.c_str(), st.commands, st.usbConnections, st.recordsSent, st.recordsAcked,
+                st.spectraAcked, st.givenUp, st.givenUpOdd, st.lostUnplugged, st.lostStopped, st.inFlight,
+                st.dropped - st.givenUp, st.outputDropped);
     return 0;
 }

@@ -257,7 +257,10 @@ void Simulator::syncPresence(std::uint64_t now)
     const bool present = unit_->present(now);
     if (!present && listenFd_ >= 0) {
         unlisten();
-        log("off the bus");
+        // Pulled out (the unplug fault), or away for a moment (a restart, a mode change).
+        const long unplugs = unit_->stats().unplugs;
+        log(unplugs != unplugsLogged_ ? "off the bus (unplugged)" : "off the bus");
+        unplugsLogged_ = unplugs;
     } else if (present && listenFd_ < 0) {
         std::string error;
         if (listen(error))

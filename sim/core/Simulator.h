@@ -75,6 +75,7 @@ private:
     std::chrono::steady_clock::time_point start_;
     mutable std::mutex mutex_;
     std::unique_ptr<Unit> unit_;
+    long unplugsLogged_ = 0;
 
     std::string socketPath_;
     int listenFd_ = -1;

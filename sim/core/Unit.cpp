@@ -140,7 +140,7 @@ void Unit::boot(std::uint64_t nowUs, bool factory)
     baudSwitchAtUs_ = restartAtUs_ = modeChangeAtUs_ = 0;
     xferEnabled_ = false;
     queue_.clear();
-    outstanding_ = false;
+    loseRecordInFlight(lostStopped_);
     seq_ = 255;
 }
 
@@ -174,6 +174,8 @@ void Unit::replug(std::uint64_t nowUs)
 void Unit::attach(Port port)
 {
     links_[static_cast<int>(port)].attached = true;
+    if (port == Port::Usb)
+        ++usbConnections_;
 }
 
 void Unit::detach(Port port)
@@ -482,7 +484,7 @@ std::string Unit::writeHop(Port port, const HopDef& d, double value, std::uint64
             xferPort_ = port;
         if (!on) {
             queue_.clear();
-            outstanding_ = false;
+            loseRecordInFlight(lostStopped_);
         }
         xferEnabled_ = on;
         return "OK";
@@ -491,6 +493,8 @@ std::string Unit::writeHop(Port port, const HopDef& d, double value, std::uint64
         if (outstanding_ && static_cast<int>(value) == seq_) {
             outstanding_ = false;
             ++recordsAcked_;
+            if (current_.kind == 1)
+                ++spectraAcked_;
         }
         return "OK";
     }
@@ -544,10 +548,11 @@ void Unit::advance(std::uint64_t nowUs)
 {
     if (unplugAtUs_ && nowUs >= unplugAtUs_) {
         unplugAtUs_ = 0;
+        ++unplugs_;
         leaveBus(nowUs, faults_.unplugForMs > 0 ? static_cast<std::uint64_t>(faults_.unplugForMs) * kMs : kForever);
         if (faults_.repeat && faults_.unplugForMs > 0)
             unplugAtUs_ = awayUntilUs_ + static_cast<std::uint64_t>(std::max(faults_.unplugAfterMs, 0)) * kMs;
-        outstanding_ = false;   // lost on the way; sent again once back
+        loseRecordInFlight(lostUnplugged_);   // lost on the way, with its acknowledgement
     }
     if (!present(nowUs))
         return;
@@ -576,7 +581,7 @@ void Unit::advance(std::uint64_t nowUs)
                 processes_.stop(p);
         xferEnabled_ = false;
         queue_.clear();
-        outstanding_ = false;
+        loseRecordInFlight(lostStopped_);
         leaveBus(nowUs, kModeChangeAwayUs);   // the USB link re-enumerates
         return;
     }
@@ -613,7 +618,9 @@ void Unit::streamRecords(std::uint64_t nowUs)
         if (nowUs - sentAtUs_ < timeoutUs)
             return;
         if (resendCount_ >= kMaxResends) {
-            outstanding_ = false;   // never acknowledged: given up
+            if (currentOdd_)
+                ++givenUpOdd_;
+            loseRecordInFlight(givenUp_);   // never acknowledged: given up
             ++dropped_;
         } else {
             ++resendCount_;
@@ -626,7 +633,8 @@ void Unit::streamRecords(std::uint64_t nowUs)
         return;
     current_ = std::move(queue_.front());
     queue_.pop_front();
-    if (faults_.oddRecords > 0) {
+    currentOdd_ = faults_.oddRecords > 0;
+    if (currentOdd_) {
         --faults_.oddRecords;
         current_.payload.push_back(0);
     }
@@ -659,6 +667,14 @@ void Unit::sendRecord(std::uint64_t nowUs)
     bytes.insert(bytes.end(), current_.payload.begin(), current_.payload.end());
     queueOutput(xferPort_, nowUs, std::move(bytes), true);
     sentAtUs_ = nowUs;
+}
+
+void Unit::loseRecordInFlight(long& lost)
+{
+    if (!outstanding_)
+        return;
+    outstanding_ = false;
+    ++lost;
 }
 
 std::vector<std::uint8_t> Unit::takeOutput(Port port, std::uint64_t nowUs)
@@ -707,10 +723,18 @@ UnitStats Unit::stats() const
     s.commands = commands_;
     s.recordsSent = recordsSent_;
     s.recordsAcked = recordsAcked_;
+    s.spectraAcked = spectraAcked_;
     s.resends = resends_;
     s.dropped = dropped_;
     s.textPackets = textPackets_;
     s.outputDropped = outputDropped_;
+    s.usbConnections = usbConnections_;
+    s.unplugs = unplugs_;
+    s.givenUp = givenUp_;
+    s.givenUpOdd = givenUpOdd_;
+    s.lostUnplugged = lostUnplugged_;
+    s.lostStopped = lostStopped_;
+    s.inFlight = outstanding_ ? 1 : 0;
     return s;
 }
 

@@ -55,6 +55,15 @@ struct UnitStats {
     long dropped = 0;         // records discarded (queue full or never acknowledged)
     long textPackets = 0;
     long outputDropped = 0;   // data packets discarded from the output: the host did not read them
+    long spectraAcked = 0;    // of the records acknowledged, spectra (the rest are scope records)
+    long usbConnections = 0;  // hosts that took the unit on USB
+    long unplugs = 0;         // times the unplug fault took the unit off the bus
+    // Where every record sent went: sent = acked + givenUp + lostUnplugged + lostStopped + inFlight.
+    long givenUp = 0;         // never acknowledged, however often it was sent again
+    long givenUpOdd = 0;      // of those, records carrying the odd-record fault
+    long lostUnplugged = 0;   // in flight when the unit left the bus
+    long lostStopped = 0;     // in flight when the transfer was switched off or the unit restarted
+    long inFlight = 0;        // sent and not yet acknowledged
 };
 
 class Unit {
@@ -142,6 +151,8 @@ private:
     void answer(Port port, const std::string& text, std::uint64_t dueUs);
     void streamRecords(std::uint64_t nowUs);
     void sendRecord(std::uint64_t nowUs);
+    // The record in flight is gone without an acknowledgement; `lost` counts why.
+    void loseRecordInFlight(long& lost);
 
     UnitOptions options_;
     Faults faults_;
@@ -182,10 +193,12 @@ private:
     std::deque<Record> queue_;
     bool outstanding_ = false;
     Record current_;
+    bool currentOdd_ = false;
     std::uint8_t seq_ = 0;
     std::uint64_t sentAtUs_ = 0;
     int resendCount_ = 0;
     long recordsSent_ = 0, recordsAcked_ = 0, resends_ = 0, dropped_ = 0, textPackets_ = 0, outputDropped_ = 0;
+    long spectraAcked_ = 0, usbConnections_ = 0, unplugs_ = 0, givenUp_ = 0, givenUpOdd_ = 0, lostUnplugged_ = 0, lostStopped_ = 0;
     long packetsSinceGarbage_ = 0;
 };
 

@@ -76,4 +76,38 @@ TEST(WidgetUi, MessageBoxes)
     }
 }
 
+// The last line written (the platform may write notes of its own before it).
+std::string lastLine(const std::string& text)
+{
+    const std::size_t end = text.empty() ? 0 : text.size() - 1;
+    const std::size_t start = end == 0 ? std::string::npos : text.rfind('\n', end - 1);
+    return start == std::string::npos ? text : text.substr(start + 1);
+}
+
+// What was shown and answered stays on record on standard error, one line per box.
+TEST(WidgetUi, EachMessageIsLoggedWithItsAnswer)
+{
+    bw::app::WidgetUi ui;
+    QTimer::singleShot(0, [] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        box->button(QMessageBox::Yes)->click();
+    });
+    ::testing::internal::CaptureStderr();
+    const Answer answer = ui.showMessage({QStringLiteral("Errors were found.\r\n\r\nTry again?"),
+                                          QStringLiteral("Communication Errors"), Buttons::YesNo, Icon::Exclamation, 2});
+    const std::string log = lastLine(::testing::internal::GetCapturedStderr());
+    EXPECT_EQ(answer, Answer::Yes);
+    EXPECT_EQ(log, "Benchware: message \"Communication Errors\" answered Yes: Errors were found.\\n\\nTry again?\n");
+
+    QTimer::singleShot(0, [] {
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(QApplication::activeModalWidget(), &escape);
+    });
+    ::testing::internal::CaptureStderr();
+    ui.showMessage({QStringLiteral("Path x doesn't exist"), {}, Buttons::Ok, Icon::None, 1});
+    EXPECT_EQ(lastLine(::testing::internal::GetCapturedStderr()),
+              "Benchware: message \"NK-4630 Instrument Suite\" answered Ok: Path x doesn't exist\n");
+}
+
 } // namespace

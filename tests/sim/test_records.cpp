@@ -172,3 +172,61 @@ TEST(UnitOutput, AHostThatDoesNotReadLosesOldDataPacketsNeverAnswers)
     }
     EXPECT_GT(records, 0);
 }
+
+// Where every record went, as a long run reports it: acknowledged, given up
+// (odd ones apart), lost in an unplug or when the transfer stopped, in flight.
+TEST(UnitRecords, EveryRecordSentIsAccountedFor)
+{
+    nksim::UnitOptions o;
+    o.mode = 2;
+    o.textPacketEvery = 0;
+    o.makeInstrument = [] { return std::make_unique<CountingInstrument>(); };
+    nksim::Unit unit(o, 0);
+    unit.attach(nksim::Port::Usb);
+    std::uint64_t now = 0;
+    const auto number = [](const char* name) { return std::to_string(nksim::hopTable(2).byName(name)->number); };
+    const auto send = [&](const std::string& line) {
+        unit.receive(nksim::Port::Usb, reinterpret_cast<const std::uint8_t*>(line.data()), line.size(), now);
+        unit.advance(now);
+    };
+    const auto runFor = [&](std::uint64_t ms) {
+        for (std::uint64_t end = now + ms * 1000; now < end;) {
+            now += 10000;
+            unit.advance(now);
+        }
+        unit.takeOutput(nksim::Port::Usb, now);
+    };
+    const auto newRecord = [&] { send(">HN" + number("Sim.Scene") + "=1\r"); };
+    nksim::Faults faults;
+    faults.oddRecords = 1;
+    unit.setFaults(faults, now);
+    send(">HN" + number("Xfer.Timeout") + "=100\r>HN" + number("Xfer.Enable") + "=1\r");
+
+    newRecord();   // record 0, odd: never acknowledged, sent four times, given up
+    runFor(500);
+    newRecord();   // record 1: acknowledged
+    send(">HN" + number("Xfer.Ack") + "=1\r");
+    newRecord();   // record 2: never acknowledged, given up
+    runFor(500);
+    newRecord();   // record 3: in flight when the cable is pulled
+    faults = {};
+    faults.unplugAfterMs = 0;
+    faults.unplugForMs = 50;
+    unit.setFaults(faults, now);
+    runFor(100);
+    ASSERT_TRUE(unit.present(now));
+    newRecord();   // record 4: in flight when the host stops the transfer
+    send(">HN" + number("Xfer.Enable") + "=0\r>HN" + number("Xfer.Enable") + "=1\r");
+    newRecord();   // record 5: in flight at the end
+
+    const nksim::UnitStats st = unit.stats();
+    EXPECT_EQ(st.recordsSent, 6);
+    EXPECT_EQ(st.recordsAcked, 1);
+    EXPECT_EQ(st.givenUp, 2);
+    EXPECT_EQ(st.givenUpOdd, 1);
+    EXPECT_EQ(st.lostUnplugged, 1);
+    EXPECT_EQ(st.lostStopped, 1);
+    EXPECT_EQ(st.inFlight, 1);
+    EXPECT_EQ(st.usbConnections, 1);
+    EXPECT_EQ(st.unplugs, 1);
+}
