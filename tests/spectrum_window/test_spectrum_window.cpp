@@ -560,6 +560,16 @@ TEST_F(SpectWindow, RepaintOverTheKeptBackdropGivesTheWholeDisplaysPixels)
     }
     QApplication::setFont(applicationFont);
     EXPECT_NE(plot->size(), firstSize);
+
+    // On the screen (the window's backing store) the repaint keeps its backdrop too.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    QApplication::processEvents();
+    drawn = w->ScreenPainter().backdropsDrawn();
+    ana.SetVref(-30);
+    plot->repaint();
+    newSpectrum();
+    plot->repaint();
+    EXPECT_EQ(w->ScreenPainter().backdropsDrawn(), drawn + 1);
 }
 
 TEST_F(SpectWindow, PaintSignalOnImagesAndPaper)
