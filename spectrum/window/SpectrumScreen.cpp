@@ -10,12 +10,15 @@ namespace bw {
 namespace {
 
 // The pixel format of the image the painter draws into, or Invalid when it is not
-// an image of 32-bit pixels (a backing store of another kind, a picture, a printer).
+// an image of 32-bit pixels (a backing store of another kind, a picture, a printer)
+// or its pixels are not those of the painter's device (a widget rendered into an
+// image of another pixel density).
 QImage::Format deviceFormat(QPainter& painter)
 {
     const QPaintEngine* engine = painter.paintEngine();
     QPaintDevice* device = engine ? engine->paintDevice() : nullptr;
-    if (!device || device->devType() != QInternal::Image)
+    if (!device || device->devType() != QInternal::Image
+        || device->devicePixelRatio() != painter.device()->devicePixelRatio())
         return QImage::Format_Invalid;
     const QImage::Format format = static_cast<const QImage*>(device)->format();
     return format == QImage::Format_RGB32 || format == QImage::Format_ARGB32_Premultiplied ? format
