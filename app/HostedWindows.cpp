@@ -1,9 +1,11 @@
 #include "HostedWindows.h"
 
+#include "HistoryBar.h"
 #include "Startup.h"
 #include "cls_Main.h"
 #include "frmFilterOptions.h"
 #include "frmHwcDebug.h"
+#include "frmLineDecode.h"
 #include "frmMain.h"
 #include "frmPreferences.h"
 #include "frmScope.h"
@@ -50,6 +52,7 @@ HostedWindows programWindows()
     };
     windows.scope = [](frmMain& m) -> Hosted {
         auto* window = new frmScope(m.App().DSO(), m.App().Settings(), m);
+        window->SetAccessory(new HistoryBar(m.App().History(), bw::capture::Instrument::Scope, m));
         return {window, {}, [window] { window->RestorePlacement(); }};
     };
     windows.colourDialog = [](frmMain& m) -> Hosted {
@@ -59,12 +62,16 @@ HostedWindows programWindows()
     windows.scopeDebug = [](frmMain& m) -> Hosted { return new frmScopeDebug(m.App().DSO(), &m); };
     windows.spectrum = [](frmMain& m) -> Hosted {
         auto* window = new frmSpectAna(m.App().Analyzer(), m.App().Settings(), m, &m.App().DSO());
+        window->SetAccessory(new HistoryBar(m.App().History(), bw::capture::Instrument::Spectrum, m));
         return {window, {}, [window] { window->RestorePlacement(); }};
     };
     windows.spectrumDebug = [](frmMain& m) -> Hosted { return new frmSpectDebug(m.App().Analyzer(), &m); };
     windows.commDebug = [](frmMain& m) -> Hosted {
         auto* window = new frmHwcDebug(&m);
         return {window, [window] { window->ShowAndFocus(); }};
+    };
+    windows.lineDecoder = [](frmMain& m) -> Hosted {
+        return new frmLineDecode(m.App().LineDecoder(), m, &m);
     };
     windows.checkForUpdates = [](frmMain& m) {
         auto* check = m.findChild<frmVersionCheck*>();

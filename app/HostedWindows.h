@@ -43,6 +43,8 @@ struct HostedWindows {
     WindowFactory scopeDebug;
     WindowFactory spectrumDebug;
     WindowFactory commDebug;
+    // Instrument > Line Decoder (and the oscilloscope's history bar), loaded when first shown.
+    WindowFactory lineDecoder;
     // Help > Check for Software/Firmware Updates.
     std::function<void(frmMain& main)> checkForUpdates;
 };

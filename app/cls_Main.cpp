@@ -8,6 +8,8 @@
 #include "Startup.h"
 #include "StepLog.h"
 #include "UiService.h"
+#include "cls_CaptureHistory.h"
+#include "cls_LineDecode.h"
 #include "frmDemoMode.h"
 #include "frmMain.h"
 #include "frmSplash.h"
@@ -34,9 +36,14 @@ QString printVersionText()
 }
 } // namespace
 
-cls_Main::cls_Main() : suite_(std::make_unique<bw::app::InstrumentSuite>())
+cls_Main::cls_Main()
+    : suite_(std::make_unique<bw::app::InstrumentSuite>()),
+      history_(std::make_unique<bw::capture::cls_CaptureHistory>(suite_->DSO(), suite_->Analyzer())),
+      lineDecode_(std::make_unique<bw::decode::cls_LineDecode>(suite_->DSO()))
 {
     suite_->setPrintSettingsSink([](const QString& text) { lPrinting_SettingsFromText(text); });
+    // A capture shown from the history is decoded with the time it arrived.
+    lineDecode_->SetShownTime([this] { return history_->ShownSource(bw::capture::Instrument::Scope).timeMs; });
 }
 
 // Termination. A routine of NKDsp1 that cannot be bound stops the shutdown
@@ -51,7 +58,7 @@ cls_Main::~cls_Main()
         ReportBindError(error);
         if (mMainForm_)
             mMainForm_->UnloadWindows();
-        suite_.reset();
+        releaseModels();
         Hwc_Shutdown();
         delete mMainForm_;
     }
@@ -60,6 +67,14 @@ cls_Main::~cls_Main()
     QString error; // a failed write is not reported here
     recordStep("WriteSettingsFile");
     settingsFile_.ckelm_WriteConfigFile(GetDataFilePath(2), error, true);
+}
+
+// The listeners of the models go before the models.
+void cls_Main::releaseModels()
+{
+    lineDecode_.reset();
+    history_.reset(); // ends a recording
+    suite_.reset();
 }
 
 void cls_Main::StartUp()
@@ -88,6 +103,8 @@ void cls_Main::StartUp()
 void cls_Main::startUpWiring()
 {
     suite_->InitSettings(settingsFile_);
+    history_->InitSettings(settingsFile_);
+    lineDecode_->InitSettings(settingsFile_);
     suite_->LinkModels();
 
     recordStep("Hwc_Initialize");
@@ -138,10 +155,12 @@ void cls_Main::shutdown()
     settingsFile_.ckelm_AddModifySetting(kGenSection, kPrintSettings, fil_CfgFile::TypeText, suite_->PrintSettings());
 
     suite_->SaveSettings(settingsFile_);
+    history_->SaveSettings(settingsFile_); // after the instruments' sections
+    lineDecode_->SaveSettings(settingsFile_);
     suite_->UnlinkModels();
 
     recordStep("ReleaseModels");
-    suite_.reset();
+    releaseModels();
     recordStep("Hwc_Shutdown");
     Hwc_Shutdown();
 

@@ -26,6 +26,12 @@ class frmSplash;
 namespace bw::app {
 class InstrumentSuite;
 }
+namespace bw::capture {
+class cls_CaptureHistory;
+}
+namespace bw::decode {
+class cls_LineDecode;
+}
 
 class cls_Main : public QObject {
     Q_OBJECT
@@ -51,6 +57,11 @@ public:
     cls_GeneralSettings& Settings() const;
     // The page setup as text (PrintSettings of GEN_SETTINGS).
     QString PrintSettings() const;
+    // The capture history of both instruments with its recordings, and the
+    // line decoder: they hear of the instruments' captures for the whole run
+    // and keep their preferences in settings.dat sections of their own.
+    bw::capture::cls_CaptureHistory& History() const { return *history_; }
+    bw::decode::cls_LineDecode& LineDecoder() const { return *lineDecode_; }
 
     // ---- the unit ----
     // False when there is no communication object, else whether a unit is connected.
@@ -85,9 +96,12 @@ private:
     void startUpWiring();
     void showAndLocate();
     void shutdown();
+    void releaseModels();
 
     fil_CfgFile settingsFile_;
     std::unique_ptr<bw::app::InstrumentSuite> suite_;
+    std::unique_ptr<bw::capture::cls_CaptureHistory> history_;
+    std::unique_ptr<bw::decode::cls_LineDecode> lineDecode_;
     bool isDebugOn_ = false;
     QPointer<frmMain> mMainForm_;
     QPointer<frmSplash> splash_;

@@ -11,6 +11,7 @@
 #include "WaitCursor.h"
 #include "cls_DSO.h"
 #include "cls_GeneralSettings.h"
+#include "cls_LineDecode.h"
 #include "cls_Main.h"
 #include "cls_SpectAna.h"
 #include "frmDemoMode.h"
@@ -24,10 +25,13 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QScreen>
+#include <QStatusBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -87,6 +91,16 @@ frmMain::frmMain(cls_Main& app, QWidget* parent) : QMainWindow(parent), app_(app
 
     resizeTimer_.setInterval(kResizeIntervalMs);
     connect(&resizeTimer_, &QTimer::timeout, this, &frmMain::resizeTick);
+
+    recordingStatus_ = new QLabel(this);
+    recordingStatus_->setObjectName(QStringLiteral("RecordingStatus"));
+    recordingStatus_->setTextFormat(Qt::PlainText);
+    statusBar()->addWidget(recordingStatus_, 1);
+    statusBar()->hide();
+    recordingTimer_.setInterval(1000);
+    connect(&recordingTimer_, &QTimer::timeout, this, &frmMain::RecordingChanged);
+    app_.History().LinkRecordingView(this);
+    recordingLinked_ = true;
 }
 
 frmMain::~frmMain()
@@ -124,6 +138,14 @@ void frmMain::buildMenus()
     instrumentMenu_->addSeparator();
     addEntry(instrumentMenu_, QStringLiteral("Show Osciloscope"), [this] { app_.DSO().SetVisible(true); });
     addEntry(instrumentMenu_, QStringLiteral("Show Spectrum Analyzer"), [this] { app_.Analyzer().SetVisible(true); });
+    instrumentMenu_->addSeparator();
+    addEntry(instrumentMenu_, QStringLiteral("Line Decoder"), [this] { ShowLineDecoder(); })
+        ->setEnabled(bool(bw::app::hostedWindows().lineDecoder));
+    instrumentMenu_->addSeparator();
+    addEntry(instrumentMenu_, QStringLiteral("Start Recording..."), [this] { StartRecording(); });
+    addEntry(instrumentMenu_, QStringLiteral("Stop Recording"), [this] { StopRecording(); });
+    addEntry(instrumentMenu_, QStringLiteral("Open Recording..."), [this] { OpenRecording(); });
+    addEntry(instrumentMenu_, QStringLiteral("Close Recording"), [this] { CloseRecording(); });
     instrumentMenu_->addSeparator();
     addEntry(instrumentMenu_, QStringLiteral("Demonstration Data Selector"), [this] { ShowDemoSelector(); })
         ->setVisible(false);
@@ -309,6 +331,80 @@ void frmMain::ShowColourDialog()
     showHosted(colourDialog_);
 }
 
+void frmMain::ShowLineDecoder()
+{
+    showDebugWindow(lineDecoder_, bw::app::hostedWindows().lineDecoder);
+}
+
+QString frmMain::ChooseFile(bool save, const QString& title, const QString& filter, const QString& suffix)
+{
+    bw::capture::cls_CaptureHistory& history = app_.History();
+    const QString path = bw::app::chooseFile(this, {save, title, history.RecordingFolder(), filter, suffix});
+    if (!path.isEmpty())
+        history.SetRecordingFolder(bw::app::FolderOfChosenFile(path, history.RecordingFolder()));
+    return path;
+}
+
+// ---- recordings ------------------------------------------------------------------------------------
+
+void frmMain::StartRecording()
+{
+    const QString path = ChooseFile(true, QStringLiteral("Record to a File"), QStringLiteral("Recording (*.nkrec)"),
+                                    QStringLiteral("nkrec"));
+    if (path.isEmpty())
+        return;
+    QString error;
+    if (!app_.History().StartRecording(path, error))
+        bw::ui::message(QStringLiteral("The recording could not start: ") + error, bw::ui::Buttons::Ok,
+                        QStringLiteral("Recording Not Started"), bw::ui::Icon::Exclamation);
+}
+
+void frmMain::StopRecording()
+{
+    app_.History().StopRecording();
+}
+
+void frmMain::OpenRecording()
+{
+    const QString path = ChooseFile(false, QStringLiteral("Open a Recording"), QStringLiteral("Recording (*.nkrec)"), {});
+    if (path.isEmpty())
+        return;
+    QString message;
+    const bool opened = app_.History().OpenRecording(path, message);
+    if (!message.isEmpty())
+        bw::ui::message(message, bw::ui::Buttons::Ok,
+                        opened ? QStringLiteral("Damaged Recording") : QStringLiteral("Recording Not Opened"),
+                        opened ? bw::ui::Icon::Information : bw::ui::Icon::Exclamation);
+}
+
+void frmMain::CloseRecording()
+{
+    app_.History().CloseRecording();
+}
+
+QString frmMain::RecordingStatus() const
+{
+    const bw::capture::cls_CaptureHistory& history = app_.History();
+    if (history.IsRecording())
+        return history.RecordingStatusText();
+    if (history.HasOpenRecording())
+        return QStringLiteral("Recording open: ") + QFileInfo(history.OpenRecordingPath()).fileName()
+               + QStringLiteral(" (Instrument > Close Recording goes back to the live captures)");
+    return {};
+}
+
+void frmMain::RecordingChanged()
+{
+    const QString text = RecordingStatus();
+    recordingStatus_->setText(text);
+    statusBar()->setVisible(!text.isEmpty());
+    const bool recording = app_.History().IsRecording();
+    if (recording && !recordingTimer_.isActive())
+        recordingTimer_.start();
+    else if (!recording)
+        recordingTimer_.stop();
+}
+
 // ---- docking -------------------------------------------------------------------------------------
 
 void frmMain::UseDocking(bool docked)
@@ -359,6 +455,15 @@ void frmMain::updateInstrumentMenu()
     Action(QStringLiteral("Connect to NK-4630"))->setEnabled(!running);
     Action(QStringLiteral("Disconnect from  NK-4630"))->setEnabled(running);
     SetShowInstrumentEntriesEnabled(true);
+    updateRecordingEntries();
+}
+
+void frmMain::updateRecordingEntries()
+{
+    const bw::capture::cls_CaptureHistory& history = app_.History();
+    Action(QStringLiteral("Start Recording..."))->setEnabled(!history.IsRecording());
+    Action(QStringLiteral("Stop Recording"))->setEnabled(history.IsRecording());
+    Action(QStringLiteral("Close Recording"))->setEnabled(history.HasOpenRecording());
 }
 
 void frmMain::updateWindowMenu()
@@ -597,6 +702,11 @@ template <typename W> void unload(QPointer<W>& window)
 
 void frmMain::UnloadWindows()
 {
+    if (recordingLinked_) {
+        recordingLinked_ = false;
+        recordingTimer_.stop();
+        app_.History().UnlinkRecordingView();
+    }
     instruments_.removeAll(scope_);
     instruments_.removeAll(spectrum_);
     lPrinting_Shutdown(); // the print preview and the page setup, first
@@ -614,6 +724,7 @@ void frmMain::UnloadWindows()
     unload(commDebug_.window);
     unload(unitInfo_);
     unload(loadConfig_);
+    unload(lineDecoder_.window);
     // Whatever else was opened over this window (the update report, ...).
     for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         if (child->isWindow())

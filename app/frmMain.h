@@ -12,6 +12,7 @@
 #include "HostedWindows.h"
 #include "InstrumentHost.h"
 #include "MainWindowView.h"
+#include "cls_CaptureHistory.h"
 
 #include <QAction>
 #include <QList>
@@ -20,6 +21,7 @@
 #include <QPointer>
 #include <QTimer>
 
+class QLabel;
 class cls_Main;
 class frmDemoMode;
 class frmLoadConfig;
@@ -29,7 +31,10 @@ class frmTechSupport;
 class frmUnitInfo;
 class LowResolutionBanner;
 
-class frmMain : public QMainWindow, public bw::InstrumentHost, public bw::MainWindowView {
+class frmMain : public QMainWindow,
+                public bw::InstrumentHost,
+                public bw::MainWindowView,
+                public bw::capture::RecordingView {
     Q_OBJECT
 public:
     explicit frmMain(cls_Main& app, QWidget* parent = nullptr);
@@ -65,6 +70,22 @@ public:
     void ResumeUpdateTimer() override;
     void ShowFilterDialog() override;
     void ShowColourDialog() override;
+    // Instrument > Line Decoder: the panel, loaded when first shown.
+    void ShowLineDecoder() override;
+    // The file dialog (behind bw::app::chooseFile), starting in the folder last
+    // used for recordings and exports.
+    QString ChooseFile(bool save, const QString& title, const QString& filter, const QString& suffix) override;
+
+    // ---- recordings (Instrument menu) ----
+    void StartRecording();
+    void StopRecording();
+    void OpenRecording();
+    void CloseRecording();
+    // The status bar line: the running recording (name, elapsed time, size,
+    // captures) or the recording open for stepping; hidden when neither.
+    void RecordingChanged() override;
+    QString RecordingStatus() const;
+    QWidget* LineDecoderWindow() const { return lineDecoder_.window; }
 
     // ---- MainWindowView ----
     void UseDocking(bool docked) override;
@@ -135,6 +156,7 @@ private:
     void updateFileMenu();
     void updateInstrumentMenu();
     void updateWindowMenu();
+    void updateRecordingEntries();
     void showAbout();
     // A window from a contribution, and how it shows itself.
     struct HostedSlot {
@@ -170,6 +192,10 @@ private:
     QPointer<QWidget> scope_, spectrum_;
     HostedSlot filterDialog_, colourDialog_, preferences_;
     HostedSlot scopeDebug_, spectrumDebug_, commDebug_;
+    HostedSlot lineDecoder_;
+    QLabel* recordingStatus_ = nullptr;
+    QTimer recordingTimer_; // the elapsed time and size while recording
+    bool recordingLinked_ = false;
     QPointer<frmSplash> about_;
     QPointer<frmStatusForm> status_;
     QPointer<frmDemoMode> demo_;

@@ -4,6 +4,8 @@
 // the communication object's state and timers, and the shared dialogs. The main
 // window implements it; tests put a recording fake in its place.
 
+#include <QString>
+
 class QWidget;
 
 namespace bw {
@@ -27,6 +29,18 @@ public:
     // Show the shared dialogs and give them the focus.
     virtual void ShowFilterDialog() = 0;
     virtual void ShowColourDialog() = 0;
+
+    // Shows the line decoding panel (a host without one does nothing).
+    virtual void ShowLineDecoder() {}
+    // A file to write (`save`) or to read, through the program's file dialog,
+    // which starts in the folder last used; `suffix` is added to a typed name
+    // without one. Empty when the user cancelled (and from a host without a
+    // file dialog).
+    virtual QString ChooseFile(bool save, const QString& title, const QString& filter, const QString& suffix)
+    {
+        (void)save, (void)title, (void)filter, (void)suffix;
+        return {};
+    }
 };
 
 } // namespace bw

@@ -181,6 +181,24 @@ void nkShapeOutline::paintEvent(QPaintEvent *)
     p.drawText(QRectF(W / 2 - t / 2 - 1000, top, t + 2000, h), Qt::AlignHCenter | Qt::AlignTop, caption_);
 }
 
+int nkShapeOutline::CaptionRight() const
+{
+    if (caption_.isEmpty())
+        return width() / 2;
+    const QFontMetricsF fm(font(), this);
+    const double margin = captionMargin_ / twipsPerPixel(this);
+    return static_cast<int>(std::ceil(width() / 2.0 + fm.horizontalAdvance(caption_) / 2 + margin + fm.height() / 2));
+}
+
+void nkShapeOutline::PlaceTopStrip(QWidget *strip, int right, int top) const
+{
+    const QSize hint = strip->sizeHint();
+    const int left = CaptionRight() + 8;
+    const int w = std::min(hint.width(), right - left);
+    strip->setGeometry(right - w, top, std::max(w, 0), hint.height());
+    strip->setVisible(w >= strip->minimumSizeHint().width());
+}
+
 void nkShapeOutline::mousePressEvent(QMouseEvent *event)
 {
     const QPointF at = event->position() * twipsPerPixel(this);

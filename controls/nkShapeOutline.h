@@ -49,6 +49,11 @@ public:
     int CaptionMargin() const { return captionMargin_; } // twips
     void setCaptionMargin(int twips);                   // the absolute value is stored
     int CaptionStyle() const { return captionStyle_; }  // 0 rounded, 1 rectangular, other none
+    // The right end of the caption plate, in pixels (the middle without a caption).
+    int CaptionRight() const;
+    // Lays `strip` (a child) along the top, right of the caption plate and ending
+    // at x = `right`, from y = `top`; hidden where too little room is left.
+    void PlaceTopStrip(QWidget* strip, int right, int top) const;
     void setCaptionStyle(int style);                    // negative ignored
 
     // The panel's outline in its own pixel coordinates (the shape a window is cut to).

@@ -93,11 +93,17 @@ void cls_DSO::LoadSignalData(fil_CfgFile* file, const QString& section)
     fullSignalSRate_ = in.real("FullSignal_SRate");
     bw::HexTextToSignal(in.data("Signal"), signal_);
     bw::HexTextToSignal(in.data("FullSignal"), fullSignal_);
+    LeaveHistory();
 
     UpdateCursorValues();
     SetMeasurementsOn(measurementsOn_);
     if (view_) {
         view_->NewTraceSignal();
         view_->UpdateCursors();
+    }
+    if (!listeners_.empty()) {
+        const bw::ScopeCapture capture = loadedCapture();
+        if (!capture.counts.empty())
+            notifyCaptured(capture, bw::CaptureOrigin::Loaded);
     }
 }

@@ -119,6 +119,8 @@ void cls_DSO::SetRunStop(bool run)
         const bool running = group.number(1) != 0;
         if (running && !runStop_)
             ClearScopeTrace(); // a fresh start discards the old trace
+        if (running)
+            LeaveHistory();
         runStop_ = running;
     } else if (run) {
         bw::ui::message(QStringLiteral("You must connect to an NK-4630 before the scope can be started!"),
@@ -301,6 +303,8 @@ void cls_DSO::SetNumPacketPoints(int points)
 
 void cls_DSO::SetWindowStartAndWidth(double start, double width)
 {
+    if (historyShown_)
+        return; // the unit holds another capture than the one shown
     bw::HopGroup group;
     group.set(QStringLiteral("DSO.WindowStart"), start + TriggerTime())
         .set(QStringLiteral("DSO.WindowWidth"), kSpanFactor * width);
@@ -355,23 +359,42 @@ void cls_DSO::UpdateScopeSamples(const std::vector<double>& samples, int decrate
     if (n == 0 || decrate <= 0 || (decrate == 1 && n < 3))
         return;
 
+    // While a kept capture is shown, records only reach the listeners.
+    if (!historyShown_ && !buildSignal(samples, decrate, isNewCapture, t, capWindowStart_))
+        return;
+    if (isNewCapture && !listeners_.empty()) {
+        bw::ScopeCapture capture;
+        capture.counts.resize(samples.size());
+        for (std::size_t i = 0; i < samples.size(); ++i)
+            capture.counts[i] = bw::ScopeCapture::CountOf(samples[i]);
+        capture.decimation = decrate;
+        capture.triggerTime = t;
+        capture.windowStart = capWindowStart_;
+        capture.settings = CaptureSettings();
+        notifyCaptured(capture, bw::CaptureOrigin::Live);
+    }
+}
+
+bool cls_DSO::buildSignal(const std::vector<double>& samples, int decrate, bool isNewCapture, double triggerTime,
+                          double windowStart)
+{
     double rate = kBaseRate / decrate;
     const std::vector<double>* volts = &samples;
     std::vector<double> interpolated;
     if (decrate == 1) {
         if (!bw::scope::ConvertWAVSampleRate(samples, 1, 4, interpolated, lastError_)) {
             bw::ui::message(lastError_);
-            return;
+            return false;
         }
         volts = &interpolated;
         rate = 4 * kBaseRate;
     }
 
     const std::size_t m = volts->size();
-    const double t0 = isNewCapture ? t : TriggerTime();
+    const double t0 = isNewCapture ? triggerTime : TriggerTime();
     bw::SignalArray built(m);
     for (std::size_t i = 0; i < m; ++i) {
-        built.x[i] = capWindowStart_ - t0 + static_cast<double>(i) / rate;
+        built.x[i] = windowStart - t0 + static_cast<double>(i) / rate;
         built.y[i] = (*volts)[i];
     }
 
@@ -382,7 +405,7 @@ void cls_DSO::UpdateScopeSamples(const std::vector<double>& samples, int decrate
         const auto [lo, hi] = std::minmax_element(volts->begin(), volts->end());
         fullSignalMin_ = *lo;
         fullSignalMax_ = *hi;
-        capturedTrigTime_ = t;
+        capturedTrigTime_ = triggerTime;
         capturedTrigTimeSet_ = true;
         fullSignalSRate_ = rate;
         if (zoomOn_)
@@ -393,6 +416,109 @@ void cls_DSO::UpdateScopeSamples(const std::vector<double>& samples, int decrate
         view_->NewTraceSignal();
     tickCounter_ = 0;
     UpdateCursorValues();
+    return true;
+}
+
+// ---- captures for listeners ----------------------------------------------------------------
+
+std::int16_t bw::ScopeCapture::CountOf(double volts)
+{
+    const double counts = std::round(volts / kVoltsPerCount);
+    if (!(counts > -32768.0)) // NaN too
+        return counts > 0 ? 32767 : -32768;
+    return static_cast<std::int16_t>(std::min(counts, 32767.0));
+}
+
+void cls_DSO::AddCaptureListener(bw::ScopeCaptureListener* listener)
+{
+    if (listener && std::find(listeners_.begin(), listeners_.end(), listener) == listeners_.end())
+        listeners_.push_back(listener);
+}
+
+void cls_DSO::RemoveCaptureListener(bw::ScopeCaptureListener* listener)
+{
+    listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), listener), listeners_.end());
+}
+
+void cls_DSO::notifyCaptured(const bw::ScopeCapture& capture, bw::CaptureOrigin origin)
+{
+    const auto listeners = listeners_; // a listener may unregister while it is told
+    for (bw::ScopeCaptureListener* listener : listeners)
+        listener->ScopeCaptured(capture, origin);
+}
+
+bw::ScopeCaptureSettings cls_DSO::CaptureSettings() const
+{
+    bw::ScopeCaptureSettings s;
+    s.hSpanIndex = mainHIndex_;
+    s.vSpanIndex = mainVIndex_;
+    s.xPos = mainXPos_;
+    s.yPos = mainYPos_;
+    s.trigLevel = trigLevel_;
+    s.trigPosition = trigPosition_;
+    s.trigMode = trigMode_;
+    s.trigSlope = trigSlope_;
+    s.trigSource = trigSource_;
+    return s;
+}
+
+void cls_DSO::ShowCapture(const bw::ScopeCapture& capture)
+{
+    if (capture.counts.empty() || capture.decimation <= 0 || (capture.decimation == 1 && capture.counts.size() < 3))
+        return;
+    if (!connected()) {
+        // Offline the view is the display's own: show the capture as it was taken.
+        const bw::ScopeCaptureSettings& s = capture.settings;
+        if (zoomOn_)
+            SetIsZoomWindowOn(false);
+        SetHSpanIndex(s.hSpanIndex);
+        SetVSpanIndex(s.vSpanIndex);
+        SetXPos(s.xPos);
+        SetYPos(s.yPos);
+        trigLevel_ = s.trigLevel; // the marker only: the level line stays as it is
+        if (view_) {
+            view_->TrigLevel(trigLevel_);
+            view_->XPos(XPos());
+        }
+    }
+    historyShown_ = true;
+    std::vector<double> volts(capture.counts.size());
+    for (std::size_t i = 0; i < volts.size(); ++i)
+        volts[i] = capture.Volts(i);
+    if (buildSignal(volts, capture.decimation, true, capture.triggerTime, capture.windowStart))
+        notifyCaptured(capture, bw::CaptureOrigin::History);
+}
+
+void cls_DSO::LeaveHistory()
+{
+    if (!historyShown_)
+        return;
+    historyShown_ = false;
+    const auto listeners = listeners_;
+    for (bw::ScopeCaptureListener* listener : listeners)
+        listener->ScopeHistoryLeft();
+}
+
+// The full signal of loaded configuration data as a capture: the unit's samples
+// again (every fourth value of an interpolated full-rate signal).
+bw::ScopeCapture cls_DSO::loadedCapture() const
+{
+    bw::ScopeCapture capture;
+    const double rate = fullSignalSRate_;
+    if (!(rate > 0) || fullSignal_.size() < 2)
+        return capture;
+    const bool interpolated = std::abs(rate - 4 * kBaseRate) < 1e-6;
+    const double decimation = interpolated ? 1.0 : kBaseRate / rate;
+    if (!(decimation >= 1 && decimation <= 65535) || std::abs(decimation - std::round(decimation)) > 1e-6)
+        return capture;
+    capture.decimation = static_cast<int>(std::lround(decimation));
+    const std::size_t step = interpolated ? 4 : 1;
+    for (std::size_t i = 0; i < fullSignal_.size(); i += step)
+        capture.counts.push_back(bw::ScopeCapture::CountOf(fullSignal_.y[i]));
+    capture.triggerTime = -fullSignal_.x.front(); // the first sample lies at x[0] from the trigger
+    capture.windowStart = 0;
+    capture.settings = CaptureSettings();
+    return capture;
 }
 
 void cls_DSO::SendClear()
@@ -404,6 +530,7 @@ void cls_DSO::SendClear()
 
 void cls_DSO::ClearScopeTrace()
 {
+    LeaveHistory();
     capturedTrigTimeSet_ = false;
     resetSignal(signal_);
     resetSignal(fullSignal_);

@@ -8,6 +8,7 @@
 // store the requested value; only starting the scope is refused).
 
 #include "KelmClients.h"
+#include "ScopeCapture.h"
 #include "ScopeView.h"
 #include "SignalArray.h"
 #include "UnitLink.h"
@@ -178,6 +179,25 @@ public:
 
     QString LastError() const { return lastError_; }
 
+    // ---- captures for the capture history, recordings and the line decoder ----
+    // Listeners hear of every new capture from the unit, of loaded configuration
+    // data and of captures shown from the history; they must unregister before
+    // they go.
+    void AddCaptureListener(bw::ScopeCaptureListener* listener);
+    void RemoveCaptureListener(bw::ScopeCaptureListener* listener);
+    // The settings of the main view now, as a capture keeps them.
+    bw::ScopeCaptureSettings CaptureSettings() const;
+    bool IsUnitConnected() const { return connected(); }
+    // Shows a kept capture in place of the last one, without any unit traffic,
+    // and holds the display in the history state: window requests are not sent
+    // and records from the unit no longer replace the trace (listeners still hear
+    // of new captures). Without a unit the view takes the capture's spans and
+    // positions. Running the scope, clearing the trace or loading data leaves the
+    // history state.
+    void ShowCapture(const bw::ScopeCapture& capture);
+    bool IsShowingHistory() const { return historyShown_; }
+    void LeaveHistory();
+
 private:
     struct Measurement {
         double value = 0;
@@ -193,6 +213,12 @@ private:
     void UpdateCursorValues();
     void ComputeMeasurements(const std::vector<double>& volts, double sampleRate);
     static void resetSignal(bw::SignalArray& signal);
+    // Fills the buffers from one record's volts (interpolated by 4 at the full
+    // rate); false when the interpolation failed (the buffers keep their contents).
+    bool buildSignal(const std::vector<double>& samples, int decrate, bool isNewCapture, double triggerTime,
+                     double windowStart);
+    void notifyCaptured(const bw::ScopeCapture& capture, bw::CaptureOrigin origin);
+    bw::ScopeCapture loadedCapture() const;
 
     bw::UnitLink* comm_ = nullptr;
     bw::ScopeView* view_ = nullptr;
@@ -248,4 +274,8 @@ private:
     std::array<double, 2> cursorLevel_{};
     std::array<double, 2> cursorTraceVolts_{};
     std::array<bool, 2> cursorValid_{};
+
+    // capture listeners and the history state
+    std::vector<bw::ScopeCaptureListener*> listeners_;
+    bool historyShown_ = false;
 };

@@ -127,6 +127,8 @@ void cls_SpectAna::SetEnable(bool on)
         if (!bw::writeReadBack(comm_, QStringLiteral("Spect.Enable"), on ? 1 : 0, v, lastError_))
             return;
         enable_ = v != 0;
+        if (enable_)
+            LeaveHistory();
     } else if (on) {
         bw::ui::message(
             QStringLiteral("You must connect to an NK-4630 before the spectrum analyzer can be started!"),
@@ -415,6 +417,7 @@ void cls_SpectAna::SetFromScaleEntry(int index, const QString& typed)
 
 void cls_SpectAna::ClearSpectrum()
 {
+    LeaveHistory();
     spectrum_ = bw::SignalArray(1);
     linear_.assign(1, 0.0);
     binWidth_ = -1;
@@ -446,6 +449,25 @@ void cls_SpectAna::NewWaveform(const std::vector<std::int32_t>& data, int decrat
     ++packetsRX_;
     lastSeqNum_ = seqNum;
 
+    // While a kept spectrum is shown, spectra only reach the listeners.
+    if (!historyShown_)
+        applySpectrum(values, decrate, centerFreq, windowType);
+    if (!listeners_.empty()) {
+        bw::SpectrumCapture capture;
+        capture.values = std::move(values);
+        capture.decimation = decrate;
+        capture.centerFreq = centerFreq;
+        capture.windowType = windowType;
+        capture.settings = CaptureSettings();
+        const auto listeners = listeners_; // a listener may unregister while it is told
+        for (bw::SpectrumCaptureListener* listener : listeners)
+            listener->SpectrumCaptured(capture, bw::CaptureOrigin::Live);
+    }
+}
+
+void cls_SpectAna::applySpectrum(const std::vector<float>& values, int decrate, double centerFreq, int windowType)
+{
+    const auto n = values.size();
     binWidth_ = kBaseRate / (2048.0 * decrate);
     spectrum_ = bw::SignalArray(n);
     linear_.assign(n, 0.0);
@@ -473,6 +495,62 @@ void cls_SpectAna::NewWaveform(const std::vector<std::int32_t>& data, int decrat
     CalculateCursorValues();
     if (view_)
         view_->NewTrace();
+}
+
+// ---- captures for listeners --------------------------------------------------------------------------
+
+void cls_SpectAna::AddCaptureListener(bw::SpectrumCaptureListener* listener)
+{
+    if (listener && std::find(listeners_.begin(), listeners_.end(), listener) == listeners_.end())
+        listeners_.push_back(listener);
+}
+
+void cls_SpectAna::RemoveCaptureListener(bw::SpectrumCaptureListener* listener)
+{
+    listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), listener), listeners_.end());
+}
+
+bw::SpectrumCaptureSettings cls_SpectAna::CaptureSettings() const
+{
+    bw::SpectrumCaptureSettings s;
+    s.centerFreq = centerFreq_;
+    s.decIndex = decIndex_;
+    s.vSpanIndex = vSpanIndex_;
+    s.vref = vref_;
+    s.windowType = windowType_;
+    s.peakHold = peakHoldOn_;
+    s.average = averageEnable_;
+    s.averageN = AverageN();
+    return s;
+}
+
+void cls_SpectAna::ShowCapture(const bw::SpectrumCapture& capture)
+{
+    if (capture.values.empty() || capture.decimation <= 0)
+        return;
+    if (!connected()) {
+        // Offline the band and scale are the display's own: show it as it was taken.
+        const bw::SpectrumCaptureSettings& s = capture.settings;
+        SetDecIndex(s.decIndex);
+        SetCenterFreq(s.centerFreq);
+        SetVSpanIndex(s.vSpanIndex);
+        SetVref(s.vref);
+    }
+    historyShown_ = true;
+    applySpectrum(capture.values, capture.decimation, capture.centerFreq, capture.windowType);
+    const auto listeners = listeners_;
+    for (bw::SpectrumCaptureListener* listener : listeners)
+        listener->SpectrumCaptured(capture, bw::CaptureOrigin::History);
+}
+
+void cls_SpectAna::LeaveHistory()
+{
+    if (!historyShown_)
+        return;
+    historyShown_ = false;
+    const auto listeners = listeners_;
+    for (bw::SpectrumCaptureListener* listener : listeners)
+        listener->SpectrumHistoryLeft();
 }
 
 // ---- cursors, band power, maximum, peak search -----------------------------------------------------

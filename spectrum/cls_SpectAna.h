@@ -8,6 +8,7 @@
 
 #include "KelmClients.h"
 #include "SignalArray.h"
+#include "SpectrumCapture.h"
 #include "SpectrumView.h"
 #include "UnitLink.h"
 #include "WindowPlacement.h"
@@ -156,11 +157,29 @@ public:
 
     QString LastError() const { return lastError_; }
 
+    // ---- captures for the capture history and recordings ----
+    // Listeners hear of every spectrum from the unit and of spectra shown from
+    // the history; they must unregister before they go.
+    void AddCaptureListener(bw::SpectrumCaptureListener* listener);
+    void RemoveCaptureListener(bw::SpectrumCaptureListener* listener);
+    bw::SpectrumCaptureSettings CaptureSettings() const;
+    bool IsUnitConnected() const { return connected(); }
+    // Shows a kept spectrum in place of the last one, without any unit traffic,
+    // and holds the display in the history state: spectra from the unit no longer
+    // replace it (listeners still hear of them). Without a unit the display takes
+    // the spectrum's band, reference and scale. Starting the analyzer or clearing
+    // the data leaves the history state.
+    void ShowCapture(const bw::SpectrumCapture& capture);
+    bool IsShowingHistory() const { return historyShown_; }
+    void LeaveHistory();
+
 private:
     bool connected() const { return bw::isConnected(comm_); }
     void setCursorFreq(int index, double hz);
     bool peakAt(long k) const;
     double& cursorRef(int index) { return cursorFreq_[static_cast<std::size_t>(index)]; }
+    // The level and linear tables of one spectrum's bin values, then the cursors and the repaint.
+    void applySpectrum(const std::vector<float>& values, int decrate, double centerFreq, int windowType);
 
     bw::UnitLink* comm_ = nullptr;
     bw::SpectrumView* view_ = nullptr;
@@ -198,4 +217,7 @@ private:
     double maxLevel_ = -1000;
 
     QString lastError_;
+
+    std::vector<bw::SpectrumCaptureListener*> listeners_;
+    bool historyShown_ = false;
 };

@@ -535,10 +535,21 @@ void frmScope::layoutPanel()
     picture_->setGeometry(left, top, displayW, displayH);
     controlPanel_->move(2 * left + displayW, top);
     closeButton_->move(panelW - 2 * closeButton_->width(), closeButton_->y());
+    if (accessory_)
+        outline_->PlaceTopStrip(accessory_, closeButton_->x() - closeButton_->width() / 2, closeButton_->y());
     QWidget* outer = OuterWindow();
     lTransparent_SetWindowShape(outer, outline_);
     placementStale_ = true;
     storeWindowPosition();
+}
+
+void frmScope::SetAccessory(QWidget* strip)
+{
+    delete accessory_;
+    accessory_ = strip;
+    if (strip)
+        strip->setParent(outline_);
+    layoutPanel();
 }
 
 // ---- moving and resizing through the outline ------------------------------------------------------------

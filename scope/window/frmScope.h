@@ -100,6 +100,11 @@ public:
     // The display picture (pic_Scope).
     QWidget* Display() const;
 
+    // A strip of the program's own tools (the capture history bar), laid along
+    // the top between the caption and the close button. The window owns it.
+    void SetAccessory(QWidget* strip);
+    QWidget* Accessory() const { return accessory_; }
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -192,6 +197,7 @@ private:
     QWidget* controlPanel_ = nullptr;
     nkShapeOutline* trigPanel_ = nullptr;
     nkGlowButton* closeButton_ = nullptr;
+    QPointer<QWidget> accessory_;
     nkGlowButton* saveButton_ = nullptr;
     nkGlowButton* printButton_ = nullptr;
     std::array<nkGlowButton*, 5> mouseMode_{};

@@ -433,9 +433,20 @@ void frmSpectAna::layoutPanel()
 
     container_->move(panel.width() - kMargin - kContainer.width(), kTop);
     close_->move(panel.width() - close_->width() - 2 * kMargin, 6);
+    if (accessory_)
+        outline_->PlaceTopStrip(accessory_, close_->x() - close_->width() / 2, 4);
     plot_->setGeometry(kMargin, kTop, container_->x() - 2 * kMargin, panel.height() - kTop - kMargin);
     placeOverlayControls();
     plot_->update();
+}
+
+void frmSpectAna::SetAccessory(QWidget* strip)
+{
+    delete accessory_;
+    accessory_ = strip;
+    if (strip)
+        strip->setParent(outline_);
+    layoutPanel();
 }
 
 void frmSpectAna::storePlacement()

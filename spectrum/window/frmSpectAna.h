@@ -99,6 +99,11 @@ public:
     QLineEdit* txt_Freq(int index) const { return freqEntry_.at(static_cast<std::size_t>(index)); }
     nkShapeOutline* ScopeOutline() const { return outline_; }
     QWidget* pic_Scope() const { return plot_; }
+
+    // A strip of the program's own tools (the capture history bar), laid along
+    // the top between the caption and the close button. The window owns it.
+    void SetAccessory(QWidget* strip);
+    QWidget* Accessory() const { return accessory_; }
     QWidget* ControlsContainer() const { return container_; }
     // The cursor whose peak-search arrows show (-1: none).
     int PeakArrowsShown() const { return arrowsOf_; }
@@ -171,6 +176,7 @@ private:
     nkGlowButton* print_ = nullptr;
     nkGlowButton* save_ = nullptr;
     nkGlowButton* close_ = nullptr;
+    QPointer<QWidget> accessory_;
     std::array<QLineEdit*, 6> scaleEntry_{};
     std::array<QLineEdit*, 2> freqEntry_{};
 

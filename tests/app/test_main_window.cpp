@@ -52,7 +52,8 @@ TEST_F(MainWindowTest, MenusCarryTheirEntriesInOrder)
                                                     "Save Configuration", "Preferences", "Exit"}));
     EXPECT_EQ(entries(m.Menu("Instrument")),
               (QStringList{"Connect to NK-4630", "Disconnect from  NK-4630", "Show Osciloscope",
-                           "Show Spectrum Analyzer", "Demonstration Data Selector"}))
+                           "Show Spectrum Analyzer", "Line Decoder", "Start Recording...", "Stop Recording",
+                           "Open Recording...", "Close Recording", "Demonstration Data Selector"}))
         << "demonstration mode: the selector is listed";
     EXPECT_EQ(entries(m.Menu("Window")), QStringList{"Dock Instruments"});
     EXPECT_EQ(entries(m.Menu("Help")),

@@ -95,10 +95,12 @@ TEST_F(StartupTest, FirstStartBuildsTheTreeAndTheFirstExitWritesTheSettings)
     EXPECT_EQ(ui_.messages()[0].text, QStringLiteral("Are you sure you want to close NK-4630 Instrument Suite?"));
     EXPECT_EQ(ui_.messages()[0].title, QStringLiteral("Confirm Close"));
     EXPECT_EQ(ui_.messages()[0].buttons, bw::ui::Buttons::YesNo);
-    // The page setup first, then the three models' settings.
+    // The page setup first, then the three models' settings; the capture
+    // history's and the line decoder's own sections after them.
     EXPECT_TRUE(readBytes(settingsPath_).startsWith("[GEN_SETTINGS]\r\n1 PrintSettings="));
     EXPECT_EQ(sectionNames(settingsPath_),
-              (QStringList{QStringLiteral("GEN_SETTINGS"), QStringLiteral("DSO_SETTINGS"), QStringLiteral("SPECT_SETTINGS")}));
+              (QStringList{QStringLiteral("GEN_SETTINGS"), QStringLiteral("DSO_SETTINGS"), QStringLiteral("SPECT_SETTINGS"),
+                           QStringLiteral("CAPTURE_HISTORY"), QStringLiteral("LINE_DECODE")}));
 
     // The next start refreshes changed installation files over the copies.
     writeBytes(dataFolder_ + QStringLiteral("/Manual/manual.pdf"), "edited by the user");

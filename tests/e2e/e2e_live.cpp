@@ -4,13 +4,18 @@
 // server shows is grabbed into the build tree and probed for the traces; started
 // without a unit, a demonstration file's signals reach the screen.
 #include "BenchwareApplication.h"
+#include "FileChooser.h"
+#include "HistoryBar.h"
 #include "ScriptedUi.h"
 #include "Startup.h"
 #include "SystemPaths.h"
+#include "cls_CaptureHistory.h"
 #include "cls_DSO.h"
+#include "cls_LineDecode.h"
 #include "cls_Main.h"
 #include "cls_SpectAna.h"
 #include "frmDemoMode.h"
+#include "frmLineDecode.h"
 #include "frmMain.h"
 #include "frmScope.h"
 #include "frmSpectAna.h"
@@ -18,8 +23,14 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QCheckBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
+#include <QLabel>
+#include <QMenu>
+#include <QToolButton>
+#include <QTreeWidget>
 #include <QProcess>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -181,6 +192,105 @@ TEST_F(LiveProgram, WithoutAUnitADemonstrationFileReachesTheScreen)
     runFor(300);
     const QImage shot = screenshot(QStringLiteral("live-demo-dial-tone"));
     EXPECT_GT(tracePixels(shot, onScreen(spectrum->pic_Scope())), 100) << "the file's spectrum is on the screen";
+}
+
+TEST_F(LiveProgram, LineDecoderFromTheMenuShowsTheDigitsOfTheLineAndTheHistoryStepsBack)
+{
+    startUnit(5); // the DTMF scene: the keypad, 100 ms a digit
+    Main();
+    ASSERT_NE(g_Main, nullptr);
+    ASSERT_TRUE(g_Main->IsCommRunning());
+    frmMain& main = *g_Main->MainForm();
+    auto* scope = qobject_cast<frmScope*>(main.ScopeWindow());
+    ASSERT_NE(scope, nullptr);
+
+    QAction* entry = main.Action(QStringLiteral("Line Decoder"));
+    ASSERT_NE(entry, nullptr);
+    ASSERT_TRUE(entry->isEnabled());
+    entry->trigger();
+    auto* panel = qobject_cast<frmLineDecode*>(main.LineDecoderWindow());
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(panel->isVisible());
+
+    // 100 ms/div with long records: captures of 1.2 s, fast enough for DTMF.
+    cls_DSO& dso = g_Main->DSO();
+    QCheckBox* longRecords = nullptr;
+    for (QCheckBox* box : panel->findChildren<QCheckBox*>())
+        if (box->text() == QStringLiteral("Long records (8192 points)"))
+            longRecords = box;
+    ASSERT_NE(longRecords, nullptr);
+    longRecords->click();
+    EXPECT_TRUE(g_Main->LineDecoder().LongRecords());
+    dso.SetTrigMode(1);
+    dso.SetTrigSource(0);
+    dso.SetTrigSlope(1);
+    dso.SetTrigLevel(0.1);
+    dso.SetHSpanIndex(9);
+    nkGlowButton* run = nullptr;
+    for (nkGlowButton* button : scope->findChildren<nkGlowButton*>())
+        if (button->Caption() == QStringLiteral("Run"))
+            run = button;
+    ASSERT_NE(run, nullptr);
+    run->performClick();
+    ASSERT_TRUE(dso.RunStop());
+
+    const auto digits = [] {
+        QString keys;
+        const bw::decode::cls_LineDecode& decoder = g_Main->LineDecoder();
+        for (int i = 0; i < decoder.Count(); ++i)
+            if (decoder.Entry(i).event.kind == bw::decode::LineEvent::Dtmf)
+                keys += QLatin1Char(decoder.Entry(i).event.digit);
+        return keys;
+    };
+    ASSERT_TRUE(runUntil([&] { return digits().size() >= 6; }, 60000)) << "digits: " << digits().toStdString();
+    for (QChar key : digits())
+        EXPECT_TRUE(QStringLiteral("123A456B789C*0#D").contains(key)) << key.toLatin1();
+    QTreeWidget* list = panel->List();
+    EXPECT_EQ(list->topLevelItemCount(), g_Main->LineDecoder().Count());
+    EXPECT_TRUE(list->topLevelItem(0)->text(2).startsWith(QStringLiteral("DTMF")))
+        << list->topLevelItem(0)->text(2).toStdString();
+
+    // The history bar on the scope: one back stops the scope and lights the history state.
+    auto* bar = qobject_cast<HistoryBar*>(scope->Accessory());
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(bar->isVisible());
+    const int kept = g_Main->History().Size(bw::capture::Instrument::Scope);
+    ASSERT_GE(kept, 2);
+    bar->Older()->click();
+    bar->Older()->click();
+    EXPECT_FALSE(dso.RunStop());
+    EXPECT_TRUE(dso.IsShowingHistory());
+    EXPECT_TRUE(bar->State()->text().startsWith(QStringLiteral("History %1/").arg(kept - 1)))
+        << bar->State()->text().toStdString();
+    runFor(500);
+    panel->move(main.mapToGlobal(QPoint(40, main.height() / 2)));
+    runFor(500);
+    const QImage shot = screenshot(QStringLiteral("live-line-decoder"));
+    EXPECT_GT(tracePixels(shot, onScreen(scope->Display())), 100) << "the kept capture is on the screen";
+
+    bar->Live()->click();
+    EXPECT_FALSE(dso.IsShowingHistory());
+    EXPECT_TRUE(dso.RunStop()) << "with the unit connected, live runs the scope again";
+
+    // Recording: the status line at the bottom says how long and how much.
+    const QString file = root_.filePath(QStringLiteral("line.nkrec"));
+    bw::app::setFileChooser([&](QWidget*, const bw::app::FileRequest&) { return file; });
+    emit main.Menu(QStringLiteral("Instrument"))->aboutToShow();
+    main.Action(QStringLiteral("Start Recording..."))->trigger();
+    bw::app::setFileChooser({});
+    ASSERT_TRUE(g_Main->History().IsRecording());
+    ASSERT_TRUE(runUntil([] { return g_Main->History().RecordedCaptures() >= 3; }, 30000));
+    runFor(1200);
+    auto* status = main.findChild<QLabel*>(QStringLiteral("RecordingStatus"));
+    ASSERT_NE(status, nullptr);
+    EXPECT_TRUE(status->isVisible());
+    EXPECT_TRUE(status->text().startsWith(QStringLiteral("Recording line.nkrec  00:00:0"))) << status->text().toStdString();
+    panel->move(main.mapToGlobal(QPoint(main.width() - panel->width(), 40))); // the status line in sight
+    runFor(300);
+    screenshot(QStringLiteral("live-recording"));
+    emit main.Menu(QStringLiteral("Instrument"))->aboutToShow();
+    main.Action(QStringLiteral("Stop Recording"))->trigger();
+    EXPECT_GE(QFileInfo(file).size(), g_Main->History().RecordedBytes());
 }
 
 } // namespace

@@ -35,6 +35,7 @@ The spectrum analyzer
 Input filters
 Configurations
 Printing and export
+Line decoding, history and recording
 Preferences
 Updates
 Troubleshooting
