@@ -216,7 +216,7 @@ void BM_Repaint(benchmark::State& state)
         state.SkipWithError("the backdrop was drawn again");
 }
 
-// The repaint after a change of what the backdrop shows: the backdrop drawn again.
+// The repaint after a change of settings or colours: the backdrop drawn again into its image.
 void BM_RepaintNewBackdrop(benchmark::State& state)
 {
     QImage image = blankImage();
@@ -401,7 +401,8 @@ int main(int argc, char** argv)
         std::printf("%14.1f %12.1f %8.3f   (target <= 0.5)\n", base, repaint, repaint / base);
         const double cold = time("BM_RepaintNewBackdrop"), whole = time("BM_WholeDisplay"),
                      trace = time("BM_TraceAlone");
-        std::printf("the repaint drawing the backdrop again (settings, size or colours changed): %.1f us (%.3f)\n",
+        std::printf("the repaint drawing the backdrop again (settings or colours changed; a new size also takes a "
+                    "new image): %.1f us (%.3f)\n",
                     cold, cold / base);
         std::printf("the whole display at once (images, paper): %.1f us (%.3f); the trace alone %.1f us (%.3f)\n",
                     whole, whole / base, trace, trace / base);

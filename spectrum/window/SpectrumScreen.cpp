@@ -29,7 +29,7 @@ QImage::Format deviceFormat(QPainter& painter)
 
 bool SpectrumScreen::sameKey(const Key& key) const
 {
-    return !backdrop_.isNull() && key.devicePixels == key_.devicePixels && key.dpr == key_.dpr
+    return valid_ && key.devicePixels == key_.devicePixels && key.dpr == key_.dpr
            && key.area == key_.area && key.tpp == key_.tpp && key.font == key_.font
            && SameBackdrop(key.scene, key_.scene);
 }
@@ -50,14 +50,17 @@ void SpectrumScreen::paint(QPainter& painter, clsGraph& graph, const QRectF& are
     Key key{QSize(device->width(), device->height()) * dpr, dpr, area, tpp, QGuiApplication::font(), scene};
     key.scene.spectrum = nullptr;
     if (!sameKey(key)) {
-        // Opaque pixels: copied back with one store each, no blending.
-        backdrop_ = QImage(key.devicePixels, QImage::Format_RGB32);
-        backdrop_.setDevicePixelRatio(dpr);
-        backdrop_.fill(Qt::black);
+        if (backdrop_.size() != key.devicePixels || backdrop_.devicePixelRatio() != dpr) {
+            // Opaque pixels: copied back with one store each, no blending.
+            backdrop_ = QImage(key.devicePixels, QImage::Format_RGB32);
+            backdrop_.setDevicePixelRatio(dpr);
+            backdrop_.fill(Qt::black);
+        }
         QPainter backdropPainter(&backdrop_);
         PainterSurface surface(backdropPainter, GraphSurface::Picture, tpp);
         PaintSpectrum(graph, surface, area, SpectrumTarget::Screen, scene, tpp, SpectrumLayers::Backdrop);
         key_ = std::move(key);
+        valid_ = true;
         ++backdropsDrawn_;
     }
     painter.drawImage(QPointF(0, 0), backdrop_);

@@ -27,7 +27,7 @@ public:
     void paint(QPainter& painter, clsGraph& graph, const QRectF& area, const SpectrumScene& scene, double tpp);
 
     // Drops the backdrop: the next repaint draws it again.
-    void invalidate() { backdrop_ = QImage(); }
+    void invalidate() { valid_ = false; }
     // How many times the backdrop was drawn.
     int backdropsDrawn() const { return backdropsDrawn_; }
 
@@ -43,7 +43,8 @@ private:
     };
     bool sameKey(const Key& key) const;
 
-    QImage backdrop_;
+    QImage backdrop_; // kept for the next backdrop of its size
+    bool valid_ = false;
     Key key_;
     int backdropsDrawn_ = 0;
 };
