@@ -13,8 +13,10 @@
 // 2. Streaming: the program (Benchware of this build) on an X server of its own
 //    (Xvfb) against nk4630-sim, both started here, the scope running at its
 //    shortest span in Auto mode, the unit's fastest record rate; processor time of
-//    the program over 20 s of wall time. Bar: at most 0.10. (--repaint-only leaves
-//    this part out.)
+//    the program over 20 s of wall time. Bar: at most 0.10. Then the same with
+//    both instruments running at once, the scope as before and the spectrum
+//    analyzer below it with averaging on (N = 10). Bar: at most 0.15.
+//    (--repaint-only leaves this part out.)
 
 // The simulated unit first: its scope has a member named like Qt's emit keyword.
 #include "SignalEngine.h"
@@ -165,20 +167,49 @@ void BM_RepaintVsPolyline(benchmark::State& state)
 }
 BENCHMARK(BM_RepaintVsPolyline)->Unit(benchmark::kMicrosecond);
 
+// What streams in a run.
+enum class Instruments { Scope, ScopeAndAnalyzer };
+
+// The X server's screen and the windows on it, in pixels at 96 dots per inch.
+struct Screen {
+    int width, height;
+};
+constexpr Screen kScopeScreen{1600, 1000}, kBothScreen{1920, 1200};
+// Both instruments: the scope 1400 x 520 at the top of the main window's work
+// area, the analyzer of the same size below it (the program puts a second
+// instrument window below the first).
+constexpr int kBothWindowWidth = 1400, kBothWindowHeight = 520;
+// The analyzer's Run button in the main window: the menu bar (20 pixels) and the
+// scope above it; in the analyzer, its control column 8 pixels from the right
+// edge, 264 wide, 30 from the top, Run at (0, 120) in it, 60 x 26.
+constexpr int kAnalyzerRunX = kBothWindowWidth - 8 - 264 + 30, kAnalyzerRunY = 20 + kBothWindowHeight + 30 + 120 + 13;
+
 // The program's settings for the streaming run: the oscilloscope shown at its
 // shortest span in Auto mode (a capture follows the other at the unit's fastest
-// record rate), 1400 x 840 pixels, nearly the whole main window; the analyzer closed.
-bool writeStreamingSettings(const QString& dataHome)
+// record rate). Alone: 1400 x 840 pixels, nearly the whole main window, the
+// analyzer closed. With the analyzer: both 1400 x 520, averaging on (N = 10).
+bool writeStreamingSettings(const QString& dataHome, Instruments which)
 {
     const QString folder = dataHome + QStringLiteral("/Nardek/InstrumentSuite");
     QFile file(folder + QStringLiteral("/settings.dat"));
     if (!QDir().mkpath(folder) || !file.open(QIODevice::WriteOnly))
         return false;
     file.write("[PROGRAM]\n\"NK-4630 Instrument Suite\",1.0\n"
-               "[DSO_SETTINGS]\n2 TriggerMode=0\n2 HSpanIndex=0\n2 VSpanIndex=3\n"
-               "2 WindowLeft=0\n2 WindowTop=0\n2 WindowWidth=21000\n2 WindowHeight=12600\n2 WindowLoaded=1\n"
-               "[SPECT_SETTINGS]\n2 WindowLoaded=0\n"
-               "[GEN_SETTINGS]\n2 LaunchDSO=1\n2 LaunchAna=0\n2 Docked=1\n");
+               "[DSO_SETTINGS]\n2 TriggerMode=0\n2 HSpanIndex=0\n2 VSpanIndex=3\n2 WindowLeft=0\n2 WindowTop=0\n");
+    if (which == Instruments::Scope) {
+        file.write("2 WindowWidth=21000\n2 WindowHeight=12600\n2 WindowLoaded=1\n"
+                   "[SPECT_SETTINGS]\n2 WindowLoaded=0\n"
+                   "[GEN_SETTINGS]\n2 LaunchDSO=1\n2 LaunchAna=0\n2 Docked=1\n");
+    } else {
+        const QByteArray size = QStringLiteral("2 WindowWidth=%1\n2 WindowHeight=%2\n")
+                                    .arg(kBothWindowWidth * 15)
+                                    .arg(kBothWindowHeight * 15)
+                                    .toLatin1();
+        file.write(size + "2 WindowLoaded=1\n[SPECT_SETTINGS]\n2 WindowLeft=0\n2 WindowTop=" +
+                   QByteArray::number(kBothWindowHeight * 15) + "\n" + size +
+                   "2 WindowLoaded=1\n2 AverageEnable=1\n2 AverageN=10\n"
+                   "[GEN_SETTINGS]\n2 LaunchDSO=1\n2 LaunchAna=1\n2 Docked=1\n");
+    }
     return file.error() == QFileDevice::NoError;
 }
 
@@ -231,10 +262,12 @@ QString run(const QString& program, const QStringList& args, const QProcessEnvir
 // The program itself (Benchware of this build) on an X server of its own against
 // nk4630-sim, as a user runs it: started with the oscilloscope at its shortest
 // span in Auto mode, Run pressed (a click on the display gives the window the
-// keyboard, the space bar runs it), then its processor time over `seconds` of
-// wall time. Returns cpu/wall, or -1 with the reason printed.
-double streamingLoad(double seconds)
+// keyboard, the space bar runs it), with the analyzer its Run button clicked,
+// then its processor time over `seconds` of wall time. Returns cpu/wall, or -1
+// with the reason printed.
+double streamingLoad(double seconds, Instruments which)
 {
+    const Screen screen = which == Instruments::Scope ? kScopeScreen : kBothScreen;
     const QString bin = QCoreApplication::applicationDirPath();
     const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
     const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
@@ -246,7 +279,7 @@ double streamingLoad(double seconds)
     const QString runtime = home.filePath(QStringLiteral("run"));
     QDir().mkpath(runtime);
     QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    if (!writeStreamingSettings(home.filePath(QStringLiteral("data")))) {
+    if (!writeStreamingSettings(home.filePath(QStringLiteral("data")), which)) {
         std::printf("streaming: cannot write the settings\n");
         return -1;
     }
@@ -254,7 +287,7 @@ double streamingLoad(double seconds)
     // The X server tells the display it took on its standard output.
     QProcess server;
     server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
-                        QStringLiteral("1600x1000x24"), QStringLiteral("-dpi"), QStringLiteral("96"),
+                        QStringLiteral("%1x%2x24").arg(screen.width).arg(screen.height), QStringLiteral("-dpi"), QStringLiteral("96"),
                         QStringLiteral("-nolisten"), QStringLiteral("tcp")});
     QByteArray display;
     waitUntil([&] {
@@ -306,7 +339,16 @@ double streamingLoad(double seconds)
             run(xdotool, {QStringLiteral("mousemove"), QStringLiteral("--window"), window, QStringLiteral("200"),
                           QStringLiteral("200"), QStringLiteral("click"), QStringLiteral("3")}, env);
             run(xdotool, {QStringLiteral("key"), QStringLiteral("space")}, env);
+            if (which == Instruments::ScopeAndAnalyzer)
+                run(xdotool, {QStringLiteral("mousemove"), QStringLiteral("--window"), window,
+                              QString::number(kAnalyzerRunX), QString::number(kAnalyzerRunY), QStringLiteral("click"),
+                              QStringLiteral("1")}, env);
             waitUntil([&] { readUnit(); return false; }, 1000); // running
+            // The analyzer started: Spect.Enable (HOP 69) set to 1.
+            if (which == Instruments::ScopeAndAnalyzer && !unitLog.contains(QStringLiteral(">HN69=1")))
+                failure = QStringLiteral("the analyzer did not start");
+        }
+        if (failure.isEmpty()) {
             const double cpu0 = processSeconds(program.processId());
             QElapsedTimer wall;
             wall.start();
@@ -330,7 +372,9 @@ double streamingLoad(double seconds)
         std::printf("streaming: %s\n", qPrintable(failure));
         return -1;
     }
-    std::printf("\nstreaming: Benchware at the shortest span in Auto mode, %.0f s, %d records from the unit\n", seconds,
+    std::printf("\nstreaming: Benchware, the scope at the shortest span in Auto mode%s, %.0f s, %d records from the "
+                "unit\n",
+                which == Instruments::Scope ? "" : ", the analyzer running below it with averaging on (N = 10)", seconds,
                 records);
     return load;
 }
@@ -355,19 +399,24 @@ int main(int argc, char** argv)
     if (!streaming)
         return 0;
 
-    const double load = streamingLoad(20);
-    const bwbench::Row row{"", "scope streaming: processor / wall time", bwbench::Ratio::TimeOverBaseline, 0.10};
-    if (load < 0) {
-        std::printf("streaming: the host or the simulator failed\n");
-        return 0;
-    }
-    const char* verdict = bwbench::meets(row, load) ? "met" : "MISSED";
-    std::printf("%-52s %10.4f %10s  %s\n", row.what.c_str(), load, bwbench::barText(row).c_str(), verdict);
-    if (const char* path = std::getenv("BW_BENCH_RATIOS"); path && *path)
-        if (FILE* shared = std::fopen(path, "a")) {
-            std::fprintf(shared, "%s\t%s\t%.4f\t%s\t%s\n", "bench_scope_window", row.what.c_str(), load,
-                         bwbench::barText(row).c_str(), verdict);
-            std::fclose(shared);
+    const bwbench::Row rows[] = {
+        {"", "scope streaming: processor / wall time", bwbench::Ratio::TimeOverBaseline, 0.10},
+        {"", "scope + analyzer (avg 10) streaming: processor / wall", bwbench::Ratio::TimeOverBaseline, 0.15}};
+    for (const Instruments which : {Instruments::Scope, Instruments::ScopeAndAnalyzer}) {
+        const bwbench::Row& row = rows[which == Instruments::Scope ? 0 : 1];
+        const double load = streamingLoad(20, which);
+        if (load < 0) {
+            std::printf("streaming: the host or the simulator failed\n");
+            continue;
         }
+        const char* verdict = bwbench::meets(row, load) ? "met" : "MISSED";
+        std::printf("%-52s %10.4f %10s  %s\n", row.what.c_str(), load, bwbench::barText(row).c_str(), verdict);
+        if (const char* path = std::getenv("BW_BENCH_RATIOS"); path && *path)
+            if (FILE* shared = std::fopen(path, "a")) {
+                std::fprintf(shared, "%s\t%s\t%.4f\t%s\t%s\n", "bench_scope_window", row.what.c_str(), load,
+                             bwbench::barText(row).c_str(), verdict);
+                std::fclose(shared);
+            }
+    }
     return 0;
 }

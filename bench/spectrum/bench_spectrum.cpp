@@ -1,18 +1,26 @@
 // The spectrum analyzer window.
 //
-// 1. One full repaint of the display (graticule, labels, setting texts, cursors,
-//    maximum marker, "Peak Hold" caption and the trace) at 1200 x 800 device
-//    pixels, with the largest spectrum the unit sends: 1024 bins at decimation
-//    rate 1, peak hold on (the unit holds the peaks; the spectrum it sends is the
-//    held one), made by the simulator's own signal engine from the dial-tone line.
-//    Baseline: QPainter drawing the same 1024 points, mapped to the same pixels,
-//    as one polyline on the same image. Prints repaint / polyline.
+// 1. The repaint the window does for every spectrum the unit sends, at 1200 x 800
+//    device pixels, with the largest spectrum the unit sends: 1024 bins at
+//    decimation rate 1, peak hold on (the unit holds the peaks; the spectrum it
+//    sends is the held one), made by the simulator's own signal engine from the
+//    dial-tone line; cursors, their readouts and the maximum marker on. The
+//    window keeps the display's backdrop (border, graticule, axes, labels,
+//    setting texts, logo) as an image while the settings stay as they are, so
+//    the repaint measured copies it and draws the data over it
+//    (bw::SpectrumScreen, the plot's paint event), two successive spectra of the
+//    unit taking turns. Baseline: QPainter drawing the same 1024 points, mapped
+//    to the same pixels, as one polyline on the same image. Prints repaint /
+//    polyline. Also printed: the repaint that draws the backdrop again (after a
+//    change of settings, size or colours) and the whole display drawn at once
+//    (as images and paper get it), and the trace alone.
 //
 // 2. Streaming: this process hosts the window, the three models and the
 //    communication object against an nk4630-sim started here, the analyzer
 //    running with averaging on (N = 10) for 20 s of wall time, the communication
 //    object's own timers driving it as in the program. Prints this process's CPU
 //    time over the wall time (the simulator's own CPU is the unit's, not counted).
+//    bench_scope_window measures the program itself streaming both instruments.
 //
 // Options: --no-stream (repaint only), --stream-seconds N.
 
@@ -24,6 +32,7 @@
 #include "ScriptedUi.h"
 #include "SpectrumAnalyzer.h"
 #include "SpectrumPainter.h"
+#include "SpectrumScreen.h"
 #include "UnitRig.h"
 #include "cls_DSO.h"
 #include "cls_GeneralSettings.h"
@@ -69,9 +78,9 @@ public:
     void ShowColourDialog() override {}
 };
 
-// One peak-held spectrum record of the simulator at decimation rate 1 (1024 bins
-// across 39 kHz), after a second of the dial-tone line with its hum and noise.
-QByteArray simulatedSpectrumRecord()
+// The last two peak-held spectrum records of the simulator at decimation rate 1
+// (1024 bins across 39 kHz), after a second of the dial-tone line with its hum and noise.
+std::vector<QByteArray> simulatedSpectrumRecords()
 {
     nksim::LineScene line;
     nksim::SpectrumAnalyzer analyzer;
@@ -88,11 +97,15 @@ QByteArray simulatedSpectrumRecord()
         line.generate(first, volts.size(), volts.data(), digital.data());
         analyzer.process(first, volts.data(), volts.size(), records);
     }
-    const nksim::Record& last = records.back();
-    QByteArray payload;
-    payload.append(char(1)).append(char(last.kind));
-    payload.append(reinterpret_cast<const char*>(last.payload.data()), static_cast<qsizetype>(last.payload.size()));
-    return payload;
+    std::vector<QByteArray> payloads;
+    for (std::size_t i = records.size() - 2; i < records.size(); ++i) {
+        QByteArray payload;
+        payload.append(char(1)).append(char(records[i].kind));
+        payload.append(reinterpret_cast<const char*>(records[i].payload.data()),
+                       static_cast<qsizetype>(records[i].payload.size()));
+        payloads.push_back(payload);
+    }
+    return payloads;
 }
 
 // The window on the model holding that spectrum, cursors and maximum marker on.
@@ -101,6 +114,7 @@ struct Display {
     cls_GeneralSettings settings;
     cls_SpectAna model;
     std::unique_ptr<frmSpectAna> window;
+    std::vector<bw::SignalArray> spectra; // the two the unit sent last, in turn on the display
 
     Display()
     {
@@ -109,10 +123,13 @@ struct Display {
         model.SetCenterFreq(17500);
         model.SetVSpanIndex(4);
         model.SetPeakHoldOn(true);
-        bw::SpectrumRecord r;
-        if (bw::DecodeSpectrumRecord(simulatedSpectrumRecord(), r) != bw::RecordCheck::Ok)
-            std::abort();
-        model.NewWaveform(r.words, r.decrate, r.centerFreq, r.windowType, r.seqNum);
+        for (const QByteArray& record : simulatedSpectrumRecords()) {
+            bw::SpectrumRecord r;
+            if (bw::DecodeSpectrumRecord(record, r) != bw::RecordCheck::Ok)
+                std::abort();
+            model.NewWaveform(r.words, r.decrate, r.centerFreq, r.windowType, r.seqNum);
+            spectra.push_back(model.Spectrum());
+        }
         model.SetCursorsOn(true);
         model.SetMaxFindOn(true);
         model.SetCursorAFreq(350);
@@ -120,8 +137,17 @@ struct Display {
         window = std::make_unique<frmSpectAna>(model, settings, host);
     }
 
-    // The repaint the window's plot does, into `image` (another spectrum when given).
-    void repaint(QImage& image, clsGraph& graph, const bw::SignalArray* instead = nullptr)
+    // The plot's repaint into `image` (its size), with the n-th spectrum.
+    void repaint(QImage& image, bw::SpectrumScreen& screen, clsGraph& graph, std::size_t n)
+    {
+        QPainter painter(&image);
+        bw::SpectrumScene scene = window->Scene();
+        scene.spectrum = &spectra[n % spectra.size()];
+        screen.paint(painter, graph, QRectF(0, 0, kImage.width() * 15.0, kImage.height() * 15.0), scene, 15);
+    }
+
+    // The whole display drawn at once into `image` (another spectrum when given).
+    void paintWhole(QImage& image, clsGraph& graph, const bw::SignalArray* instead = nullptr)
     {
         QPainter painter(&image);
         PainterSurface surface(painter, GraphSurface::Picture, 15);
@@ -174,25 +200,44 @@ void BM_Polyline(benchmark::State& state)
     }
 }
 
-void BM_FullRepaint(benchmark::State& state)
+// The window's repaint of a new spectrum: the kept backdrop copied, the data drawn over it.
+void BM_Repaint(benchmark::State& state)
 {
     QImage image = blankImage();
     clsGraph graph;
+    bw::SpectrumScreen screen;
+    std::size_t n = 0;
+    display().repaint(image, screen, graph, n++);
     for (auto _ : state) {
-        display().repaint(image, graph);
+        display().repaint(image, screen, graph, n++);
+        benchmark::ClobberMemory();
+    }
+    if (screen.backdropsDrawn() != 1)
+        state.SkipWithError("the backdrop was drawn again");
+}
+
+// The repaint after a change of settings or colours: the backdrop drawn again into its image.
+void BM_RepaintNewBackdrop(benchmark::State& state)
+{
+    QImage image = blankImage();
+    clsGraph graph;
+    bw::SpectrumScreen screen;
+    std::size_t n = 0;
+    for (auto _ : state) {
+        screen.invalidate();
+        display().repaint(image, screen, graph, n++);
         benchmark::ClobberMemory();
     }
 }
 
-// The two parts of the repaint: everything but the trace, and the trace alone
-// (drawn over a painted display, as the graph draws it).
-void BM_RepaintWithoutTrace(benchmark::State& state)
+// The whole display drawn at once (images and paper), and the trace alone (drawn
+// over a painted display, as the graph draws it).
+void BM_WholeDisplay(benchmark::State& state)
 {
     QImage image = blankImage();
     clsGraph graph;
-    const bw::SignalArray none(1);
     for (auto _ : state) {
-        display().repaint(image, graph, &none);
+        display().paintWhole(image, graph);
         benchmark::ClobberMemory();
     }
 }
@@ -200,7 +245,7 @@ void BM_TraceAlone(benchmark::State& state)
 {
     QImage image = blankImage();
     clsGraph graph;
-    display().repaint(image, graph);
+    display().paintWhole(image, graph);
     for (auto _ : state) {
         QPainter painter(&image);
         PainterSurface surface(painter, GraphSurface::Picture, 15);
@@ -211,8 +256,9 @@ void BM_TraceAlone(benchmark::State& state)
     }
 }
 BENCHMARK(BM_Polyline)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_FullRepaint)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RepaintWithoutTrace)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Repaint)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RepaintNewBackdrop)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WholeDisplay)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TraceAlone)->Unit(benchmark::kMicrosecond);
 
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -341,19 +387,25 @@ int main(int argc, char** argv)
     benchmark::Initialize(&count, args.data());
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto base = reporter.times.find("BM_Polyline");
-    const auto full = reporter.times.find("BM_FullRepaint");
-    if (base != reporter.times.end() && full != reporter.times.end()) {
-        std::printf("\nfull repaint %dx%d px, %zu bins + peak hold, cursors and maximum marker\n", kImage.width(),
-                    kImage.height(), display().model.Spectrum().size());
-        std::printf("%14s %16s %8s\n", "polyline us", "full repaint us", "ratio");
-        std::printf("%14.1f %16.1f %8.3f   (target <= 0.5)\n", base->second, full->second,
-                    full->second / base->second);
-        const auto without = reporter.times.find("BM_RepaintWithoutTrace");
-        const auto trace = reporter.times.find("BM_TraceAlone");
-        if (without != reporter.times.end() && trace != reporter.times.end())
-            std::printf("of it: all but the trace %.1f us, the trace alone %.1f us (%.3f of the polyline)\n",
-                        without->second, trace->second, trace->second / base->second);
+    const auto time = [&](const char* name) {
+        const auto it = reporter.times.find(name);
+        return it == reporter.times.end() ? -1.0 : it->second;
+    };
+    const double base = time("BM_Polyline"), repaint = time("BM_Repaint");
+    if (base > 0 && repaint > 0) {
+        std::printf("\nrepaint of a new spectrum, %dx%d px, %zu bins + peak hold, cursors, readouts and maximum "
+                    "marker,\nover the backdrop kept while the settings stay (the window's repaint for every "
+                    "spectrum)\n",
+                    kImage.width(), kImage.height(), display().model.Spectrum().size());
+        std::printf("%14s %12s %8s\n", "polyline us", "repaint us", "ratio");
+        std::printf("%14.1f %12.1f %8.3f   (target <= 0.5)\n", base, repaint, repaint / base);
+        const double cold = time("BM_RepaintNewBackdrop"), whole = time("BM_WholeDisplay"),
+                     trace = time("BM_TraceAlone");
+        std::printf("the repaint drawing the backdrop again (settings or colours changed; a new size also takes a "
+                    "new image): %.1f us (%.3f)\n",
+                    cold, cold / base);
+        std::printf("the whole display at once (images, paper): %.1f us (%.3f); the trace alone %.1f us (%.3f)\n",
+                    whole, whole / base, trace, trace / base);
     }
     benchmark::Shutdown();
     if (streaming && !stream(seconds))

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace bw {
 namespace {
@@ -171,14 +172,22 @@ void paintHandles(GraphSurface& surface, const SpectrumLayout& L, const Spectrum
     }
 }
 
-void paintTexts(GraphSurface& surface, const SpectrumLayout& L, const SpectrumScene& s, bool print)
+// The setting texts whose entry in `which` is set.
+void paintSettingTexts(GraphSurface& surface, const SpectrumLayout& L, const SpectrumScene& s, bool print,
+                       const std::array<bool, 6>& which)
 {
     const BwColor textColour = print ? kBlack : s.colours.scaleText;
     const QFont label = SpectrumLabelFont();
     const auto settings = settingTexts(s);
     for (std::size_t i = 0; i < settings.size(); ++i)
-        drawText(surface, settings[i], L.settingText[i], label, textColour);
+        if (which[i])
+            drawText(surface, settings[i], L.settingText[i], label, textColour);
+}
 
+// The cursor readouts and the clipping warning.
+void paintReadouts(GraphSurface& surface, const SpectrumLayout& L, const SpectrumScene& s, bool print)
+{
+    const BwColor textColour = print ? kBlack : s.colours.scaleText;
     if (s.cursorsOn) {
         const QFont readout = SpectrumReadoutFont();
         const auto readouts = cursorTexts(s);
@@ -189,7 +198,51 @@ void paintTexts(GraphSurface& surface, const SpectrumLayout& L, const SpectrumSc
         drawText(surface, kWarning, L.clipWarning, SpectrumWarningFont(), kWarningColour);
 }
 
+QRectF logoRect(const QRectF& area)
+{
+    const QSize logo = art::logoSize();
+    const double logoHeight = kLogoWidth * logo.height() / logo.width();
+    return QRectF(area.left(), area.bottom() - kLogoLift - logoHeight, kLogoWidth, logoHeight);
+}
+
+// The logo and the setting texts, in the order they are drawn: which of them the
+// backdrop holds. One may be drawn before the data when it lies clear of
+// everything the data draws (the trace and the frame stay on the plot, the
+// captions in it, the cursor and maximum markers within their reach of it and
+// their pens' width) and of those before it left to the data: then drawing it
+// first changes no pixel of the display.
+std::array<bool, 7> inBackdrop(const SpectrumLayout& L, const SpectrumScene& s, const QRectF& area,
+                               double unitsPerPixel)
+{
+    const double reach = s.cursorsOn ? kMarkReach + 3 * unitsPerPixel : 2 * unitsPerPixel;
+    const QRectF data = L.plot.adjusted(-reach, -reach, reach, reach);
+    const double glyphs = unitsPerPixel; // what a glyph may stand out of its text's box
+    std::array<QRectF, 7> parts;
+    parts[0] = logoRect(area);
+    for (std::size_t i = 0; i < L.settingText.size(); ++i)
+        parts[i + 1] = L.settingText[i].adjusted(-glyphs, -glyphs, glyphs, glyphs);
+    std::array<bool, 7> held{};
+    std::vector<QRectF> leftToData{data};
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        held[i] = std::none_of(leftToData.begin(), leftToData.end(),
+                               [&](const QRectF& r) { return r.intersects(parts[i]); });
+        if (!held[i])
+            leftToData.push_back(parts[i]);
+    }
+    return held;
+}
+
 } // namespace
+
+bool SameBackdrop(const SpectrumScene& a, const SpectrumScene& b)
+{
+    const auto colours = [](const SpectrumColours& c) {
+        return std::array{c.glass, c.grid, c.trace, c.scale, c.scaleText, c.border};
+    };
+    return a.displayCenter == b.displayCenter && a.hSpan == b.hSpan && a.hDivisionWidth == b.hDivisionWidth
+           && a.vref == b.vref && a.vSpan == b.vSpan && a.cursorsOn == b.cursorsOn
+           && settingTexts(a) == settingTexts(b) && colours(a.colours) == colours(b.colours);
+}
 
 QFont SpectrumLabelFont()
 {
@@ -323,7 +376,7 @@ SpectrumLayout LayoutSpectrum(clsGraph& graph, const QRectF& area, SpectrumTarge
 }
 
 SpectrumLayout PaintSpectrum(clsGraph& graph, GraphSurface& surface, const QRectF& area, SpectrumTarget target,
-                             const SpectrumScene& s, double unitsPerPixel)
+                             const SpectrumScene& s, double unitsPerPixel, SpectrumLayers layers)
 {
     const bool print = target == SpectrumTarget::Document;
     const double upp = print ? kDocumentUnitsPerPixel : unitsPerPixel;
@@ -332,8 +385,20 @@ SpectrumLayout PaintSpectrum(clsGraph& graph, GraphSurface& surface, const QRect
         return QSizeF(surface.textWidth(text), surface.textHeight(text));
     };
     const SpectrumLayout L = LayoutSpectrum(graph, area, target, s, measure, upp);
+    const bool backdrop = layers != SpectrumLayers::Data, data = layers != SpectrumLayers::Backdrop;
+    // The logo and the setting texts this pass draws: all of them, or those of its layer.
+    std::array<bool, 7> drawn;
+    drawn.fill(true);
+    if (layers != SpectrumLayers::All) {
+        drawn = inBackdrop(L, s, area, upp);
+        if (data)
+            for (bool& d : drawn)
+                d = !d;
+    }
+    std::array<bool, 6> settingsDrawn;
+    std::copy(drawn.begin() + 1, drawn.end(), settingsDrawn.begin());
 
-    if (!print)
+    if (!print && backdrop)
         FillAround(surface, area, {L.plot}, s.colours.border);
     graph.SetPaintObject(&surface);
     graph.SetGraphType({clsGraph::TraceLines});
@@ -348,35 +413,41 @@ SpectrumLayout PaintSpectrum(clsGraph& graph, GraphSurface& surface, const QRect
     graph.SetAxisTextFormat(1, 1, QStringLiteral("0.0"), QStringLiteral(" dB "));
     graph.SetAxisTextFormat(0, 1, QStringLiteral("0"), QStringLiteral(" Hz "));
     static const SignalArray kNoSpectrum(1);
-    graph.PaintGraph(s.spectrum ? *s.spectrum : kNoSpectrum);
+    const SignalArray& spectrum = data && s.spectrum ? *s.spectrum : kNoSpectrum;
+    // The backdrop's graph is the background, grid, axes and labels (and a frame the data draws again).
+    graph.PaintGraph(spectrum, !backdrop);
     graph.SetPaintObject(nullptr);
 
-    // The window type at the plot's top right, "Peak Hold" below it.
     const BwColor textColour = print ? kBlack : s.colours.scaleText;
-    const QFont caption = SpectrumCaptionFont();
-    double captionTop = L.plot.top() + kCaptionInset;
-    for (const QString& text : {WindowTypeName(s.windowType), s.peakHold ? QStringLiteral("Peak Hold") : QString()}) {
-        if (text.isEmpty())
-            continue;
-        const QSizeF size = measure(text, caption);
-        drawText(surface, text, QRectF(QPointF(L.plot.right() - kCaptionInset - size.width(), captionTop), size),
-                 caption, textColour);
-        captionTop += size.height();
+    if (data) {
+        // The window type at the plot's top right, "Peak Hold" below it.
+        const QFont caption = SpectrumCaptionFont();
+        double captionTop = L.plot.top() + kCaptionInset;
+        for (const QString& text :
+             {WindowTypeName(s.windowType), s.peakHold ? QStringLiteral("Peak Hold") : QString()}) {
+            if (text.isEmpty())
+                continue;
+            const QSizeF size = measure(text, caption);
+            drawText(surface, text, QRectF(QPointF(L.plot.right() - kCaptionInset - size.width(), captionTop), size),
+                     caption, textColour);
+            captionTop += size.height();
+        }
     }
 
-    const QSize logo = art::logoSize();
-    const double logoHeight = kLogoWidth * logo.height() / logo.width();
-    drawPicture(surface, QStringLiteral("NKLogo"),
-                QRectF(area.left(), area.bottom() - kLogoLift - logoHeight, kLogoWidth, logoHeight));
+    if (drawn[0])
+        drawPicture(surface, QStringLiteral("NKLogo"), logoRect(area));
 
     if (target != SpectrumTarget::Picture) {
-        if (s.cursorsOn)
+        if (data && s.cursorsOn)
             paintCursorMarkers(surface, L, s, target, upp);
-        paintTexts(surface, L, s, print);
-        if (s.cursorsOn)
-            paintHandles(surface, L, s, target);
+        paintSettingTexts(surface, L, s, print, settingsDrawn);
+        if (data) {
+            paintReadouts(surface, L, s, print);
+            if (s.cursorsOn)
+                paintHandles(surface, L, s, target);
+        }
     }
-    if (print) {
+    if (print && data) {
         surface.setPen(kPrintFrame, kPrintFrameWidth, 0);
         surface.drawRect(area);
     }

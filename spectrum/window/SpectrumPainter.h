@@ -100,9 +100,22 @@ SpectrumLayout LayoutSpectrum(clsGraph& graph, const QRectF& area, SpectrumTarge
                               const SpectrumScene& scene, const SpectrumTextMeasure& measure,
                               double unitsPerPixel);
 
+// The parts of the display PaintSpectrum draws. The backdrop is what does not
+// follow the spectrum's data: the border, the plot's background, grid, axes and
+// labels, and, where nothing of the data can reach them, the setting texts and
+// the logo. The data is the rest (the trace, the frame, the captions, markers,
+// readouts and handles, and the setting texts and logo when the backdrop leaves
+// them out), drawn over a backdrop in the order of the whole display, so that
+// the two give the pixels of the whole display drawn at once.
+enum class SpectrumLayers { All, Backdrop, Data };
+
 // Paints the display into `area` of `surface` and returns its layout.
 SpectrumLayout PaintSpectrum(clsGraph& graph, GraphSurface& surface, const QRectF& area, SpectrumTarget target,
-                             const SpectrumScene& scene, double unitsPerPixel);
+                             const SpectrumScene& scene, double unitsPerPixel,
+                             SpectrumLayers layers = SpectrumLayers::All);
+
+// Whether two scenes give the same backdrop (in the same area, fonts and pixels).
+bool SameBackdrop(const SpectrumScene& a, const SpectrumScene& b);
 
 // The caption of a window type: "Rectangular", "Blackman", "Hanning" (other types: empty).
 QString WindowTypeName(int type);

@@ -84,10 +84,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        const double tpp = window_->tpp();
-        PainterSurface surface(painter, GraphSurface::Picture, tpp);
-        bw::PaintSpectrum(window_->graph_, surface, window_->plotArea(), SpectrumTarget::Screen, window_->Scene(),
-                          tpp);
+        window_->screen_.paint(painter, window_->graph_, window_->plotArea(), window_->Scene(), window_->tpp());
     }
     void mousePressEvent(QMouseEvent* e) override { window_->plotPressed(e->button(), e->position() * window_->tpp()); }
     void mouseMoveEvent(QMouseEvent* e) override { window_->plotMoved(e->buttons(), e->position() * window_->tpp()); }

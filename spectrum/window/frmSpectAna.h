@@ -11,6 +11,7 @@
 
 #include "InstrumentHost.h"
 #include "SpectrumPainter.h"
+#include "SpectrumScreen.h"
 #include "SpectrumView.h"
 #include "TraceSource.h"
 #include "clsGraph.h"
@@ -81,6 +82,8 @@ public:
     // What the display shows now, and where its parts stand on the screen (twips of the plot).
     bw::SpectrumScene Scene();
     bw::SpectrumLayout ScreenLayout();
+    // The plot's repaint, with its backdrop kept between repaints.
+    const bw::SpectrumScreen& ScreenPainter() const { return screen_; }
 
     // The controls, by their names.
     nklKnob* Knob(int index) const { return knobs_.at(static_cast<std::size_t>(index)); }
@@ -157,6 +160,7 @@ private:
     bw::InstrumentHost& host_;
     const cls_DSO* scope_;
     clsGraph graph_; // the screen's graph, between repaints also the mouse's conversions
+    bw::SpectrumScreen screen_;
 
     nkShapeOutline* outline_ = nullptr;
     QWidget* plot_ = nullptr;

@@ -16,6 +16,7 @@
 #include "nkGlowButton.h"
 #include "nkShapeOutline.h"
 #include "nklKnob.h"
+#include "nkdsp_convert.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -31,7 +32,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
 #include <memory>
+#include <random>
 
 using bwtest::FakeUnit;
 using bwtest::RecordingHost;
@@ -473,6 +477,101 @@ TEST_F(SpectWindow, DebugWindowShowsTheModel)
 // The painting procedure as image export and printing call it: an image gets the
 // setting texts only with the controls; paper is centred on the spectrum as
 // received (1000 Hz) although the setting has moved on to 2000 Hz.
+// The plot's repaint keeps its backdrop between spectra. Through the paint event
+// (on images of both 32-bit formats) it gives the pixels of the whole display
+// painted at once: for a new spectrum over the kept backdrop, and after each
+// change of what the backdrop shows, which draws it again.
+TEST_F(SpectWindow, RepaintOverTheKeptBackdropGivesTheWholeDisplaysPixels)
+{
+    std::mt19937 random(7);
+    int seq = 0;
+    // Noise about -80 dBV, a peak near 1 kHz, a few silent bins (minus infinity dB) at the top end.
+    const auto newSpectrum = [&] {
+        std::normal_distribution<float> noise(0, 1e-4f);
+        std::vector<std::int32_t> words(1024);
+        for (std::size_t k = 0; k < words.size(); ++k) {
+            const float v = k > 1000 ? 0.0f : std::abs(noise(random)) + (k >= 28 && k <= 30 ? 0.5f : 0.0f);
+            words[k] = nkdsp::ConvIEEEtoC31(v);
+        }
+        ana.NewWaveform(words, 1, 17500, 1, ++seq);
+    };
+    ana.SetCursorsOn(true);
+    ana.SetMaxFindOn(true);
+    ana.SetCursorAFreq(350);
+    ana.SetCursorBFreq(1000);
+    ana.SetWindowPosition(0, 0, 18000, 9000);
+    newSpectrum();
+    open();
+    QWidget* plot = w->pic_Scope();
+
+    // Differing pixels of the repaint and of the whole display painted at once.
+    const auto differences = [&] {
+        int n = 0;
+        for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied}) {
+            QImage repainted(plot->size(), format), whole(plot->size(), format);
+            repainted.fill(Qt::red);
+            whole.fill(Qt::blue);
+            plot->render(&repainted, {}, {}, QWidget::DrawWindowBackground);
+            QPainter painter(&whole);
+            clsGraph graph;
+            PainterSurface surface(painter, GraphSurface::Picture, tpp());
+            bw::PaintSpectrum(graph, surface, QRectF(QPointF(), QSizeF(plot->size()) * tpp()),
+                              bw::SpectrumTarget::Screen, w->Scene(), tpp());
+            painter.end();
+            for (int y = 0; y < whole.height(); ++y)
+                for (int x = 0; x < whole.width(); ++x)
+                    n += repainted.pixel(x, y) != whole.pixel(x, y);
+        }
+        return n;
+    };
+    ASSERT_EQ(differences(), 0);
+    const int first = w->ScreenPainter().backdropsDrawn();
+    ASSERT_GE(first, 1) << "the repaint keeps a backdrop";
+
+    const QFont applicationFont = QApplication::font();
+    const struct {
+        const char* change;
+        std::function<void()> make;
+        bool newBackdrop;
+    } steps[] = {
+        {"a new spectrum", newSpectrum, false},
+        {"another spectrum", newSpectrum, false},
+        {"the reference level (a scale text)", [&] { ana.SetVref(-20); }, true},
+        {"the vertical scale", [&] { ana.SetVSpanIndex(3); }, true},
+        {"the centre frequency", [&] { ana.SetCenterFreq(12000); }, true},
+        {"the size", [&] { w->ScopeOutline()->resize(w->ScopeOutline()->size() + QSize(90, -60)); }, true},
+        {"the glass colour", [&] { settings.SetGlassColour(0x204020); }, true},
+        {"the scale text colour", [&] { settings.SetScaleTextColour(0x00FFFF); }, true},
+        {"the window type (a caption)", [&] { ana.SetFFTWindowType(2); }, false},
+        {"peak hold (a caption)", [&] { ana.SetPeakHoldOn(true); }, false},
+        {"a cursor", [&] { ana.SetCursorAFreq(2000); }, false},
+        {"clipping", [&] { w->IsClipping(true); }, false},
+        {"the cursors off (the plot grows)", [&] { ana.SetCursorsOn(false); }, true},
+        {"a spectrum without cursors", newSpectrum, false},
+        {"the application's font", [&] { QApplication::setFont(QFont(QStringLiteral("DejaVu Serif"))); }, true},
+    };
+    int drawn = first;
+    const QSize firstSize = plot->size();
+    for (const auto& step : steps) {
+        step.make();
+        EXPECT_EQ(differences(), 0) << "after " << step.change;
+        EXPECT_EQ(w->ScreenPainter().backdropsDrawn() - drawn, step.newBackdrop ? 1 : 0) << "after " << step.change;
+        drawn = w->ScreenPainter().backdropsDrawn();
+    }
+    QApplication::setFont(applicationFont);
+    EXPECT_NE(plot->size(), firstSize);
+
+    // On the screen (the window's backing store) the repaint keeps its backdrop too.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    QApplication::processEvents();
+    drawn = w->ScreenPainter().backdropsDrawn();
+    ana.SetVref(-30);
+    plot->repaint();
+    newSpectrum();
+    plot->repaint();
+    EXPECT_EQ(w->ScreenPainter().backdropsDrawn(), drawn + 1);
+}
+
 TEST_F(SpectWindow, PaintSignalOnImagesAndPaper)
 {
     ana.SetDecIndex(6); // 1562.5 Hz, divisions of 200 Hz on the screen, 312.5 Hz on paper
