@@ -5,8 +5,9 @@
 // up for the scene, runs it and drives the communication ticks itself.
 
 #include "Hwc.h"
-#include "InstrumentHost.h"
+#include "RecordingHost.h"
 #include "ScriptedUi.h"
+#include "UnitRig.h"
 #include "Simulator.h"
 #include "cls_DSO.h"
 #include "cls_GeneralSettings.h"
@@ -16,9 +17,7 @@
 #include "frmLineDecode.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -28,17 +27,6 @@
 #include <memory>
 
 namespace decodetest {
-
-class QuietHost : public bw::InstrumentHost {
-public:
-    void MoveDockedWindows(QWidget*) override {}
-    void UnloadInstrument(QWidget*) override {}
-    bool IsCommRunning() const override { return true; }
-    void PauseUpdateTimer() override {}
-    void ResumeUpdateTimer() override {}
-    void ShowFilterDialog() override {}
-    void ShowColourDialog() override {}
-};
 
 // How the scope is set up for a scene: its time base, trigger and record length.
 struct ScopeSetup {
@@ -57,19 +45,9 @@ protected:
         previousRuntime_ = qgetenv("XDG_RUNTIME_DIR");
         qputenv("XDG_RUNTIME_DIR", runtime_.path().toLocal8Bit());
         ui_.setFallbackAnswer(bw::ui::Answer::No);
-        const QString comData = runtime_.path() + "/ComData";
-        ASSERT_TRUE(QDir().mkpath(comData));
-        for (const QString file : {"A4630h0100m2.dat", "A4630h0200.dat"})
-            ASSERT_TRUE(QFile::copy(QCoreApplication::applicationDirPath() + "/ComData/" + file, comData + "/" + file));
-        Hwc_SetComDataFolder(comData);
-        Hwc_Initialize();
-        settings_.LinkCommObject(&comm_);
-        dso_.LinkCommObject(&comm_);
+        ASSERT_TRUE(bwtest::StartHardwareLayer(runtime_.path()));
+        bwtest::LinkToComm(comm_, settings_, dso_, analyzer_);
         dso_.LinkSettings(&settings_);
-        analyzer_.LinkCommObject(&comm_);
-        comm_.LinkClass(&settings_);
-        comm_.LinkClass(&dso_);
-        comm_.LinkClass(&analyzer_);
         comm_.PauseUpdateTimer();
         panel_ = std::make_unique<frmLineDecode>(model_, host_);
         panel_->show(); // decoding runs while the panel is open
@@ -161,7 +139,7 @@ protected:
     cls_SpectAna analyzer_;
     cls_KelmComm comm_;
     bw::decode::cls_LineDecode model_{dso_};
-    QuietHost host_;
+    bwtest::RecordingHost host_;
     std::unique_ptr<frmLineDecode> panel_;
 };
 

@@ -1,10 +1,10 @@
 #include "ScopeWindowFixture.h"
 
+#include "UnitRig.h"
+
 #include "ControlProperties.h"
 
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QThread>
 
 #include <cmath>
@@ -26,22 +26,11 @@ void ScopeWindow::SetUp()
     qputenv("XDG_RUNTIME_DIR", runtime_.path().toLocal8Bit());
     scoped_ = std::make_unique<bw::ui::ScopedService>(ui_);
     ui_.setFallbackAnswer(bw::ui::Answer::No);
-    const QString comData = runtime_.path() + "/ComData";
-    ASSERT_TRUE(QDir().mkpath(comData));
-    for (const QString file : {"A4630h0100m2.dat", "A4630h0200.dat"})
-        ASSERT_TRUE(QFile::copy(QCoreApplication::applicationDirPath() + "/ComData/" + file, comData + "/" + file));
-    Hwc_SetComDataFolder(comData);
-    Hwc_Initialize();
-
-    settings_.LinkCommObject(&comm_);
-    dso_.LinkCommObject(&comm_);
+    ASSERT_TRUE(bwtest::StartHardwareLayer(runtime_.path()));
+    bwtest::LinkToComm(comm_, settings_, dso_, analyzer_);
     dso_.LinkSettings(&settings_);
-    analyzer_.LinkCommObject(&comm_);
-    comm_.LinkClass(&settings_);
-    comm_.LinkClass(&dso_);
-    comm_.LinkClass(&analyzer_);
     comm_.PauseUpdateTimer(); // the test runs the ticks
-    host_.comm = &comm_;
+    host_.commRunning = [this] { return comm_.IsConnected(); };
 
     window_ = std::make_unique<frmScope>(dso_, settings_, host_);
     window_->show();

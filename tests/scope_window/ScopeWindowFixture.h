@@ -5,7 +5,7 @@
 // window. The test drives the communication ticks itself.
 
 #include "Hwc.h"
-#include "InstrumentHost.h"
+#include "RecordingHost.h"
 #include "ScriptedUi.h"
 #include "Simulator.h"
 #include "cls_DSO.h"
@@ -30,19 +30,7 @@
 
 namespace scopetest {
 
-class RecordingHost : public bw::InstrumentHost {
-public:
-    QStringList calls;
-    cls_KelmComm* comm = nullptr;
-
-    void MoveDockedWindows(QWidget*) override { calls << "MoveDockedWindows"; }
-    void UnloadInstrument(QWidget*) override { calls << "UnloadInstrument"; }
-    bool IsCommRunning() const override { return comm && comm->IsConnected(); }
-    void PauseUpdateTimer() override { calls << "PauseUpdateTimer"; }
-    void ResumeUpdateTimer() override { calls << "ResumeUpdateTimer"; }
-    void ShowFilterDialog() override { calls << "ShowFilterDialog"; }
-    void ShowColourDialog() override { calls << "ShowColourDialog"; }
-};
+using bwtest::RecordingHost;
 
 // Sends a mouse event to `w` at `at` (widget pixels) with the left button.
 void mouse(QWidget* w, QEvent::Type type, QPointF at);

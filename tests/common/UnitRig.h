@@ -31,6 +31,17 @@ inline bool StartHardwareLayer(const QString& folder)
     return true;
 }
 
+// The three models linked both ways to the communication object.
+inline void LinkToComm(cls_KelmComm& comm, cls_GeneralSettings& settings, cls_DSO& dso, cls_SpectAna& analyzer)
+{
+    settings.LinkCommObject(&comm);
+    dso.LinkCommObject(&comm);
+    analyzer.LinkCommObject(&comm);
+    comm.LinkClass(&dso);
+    comm.LinkClass(&analyzer);
+    comm.LinkClass(&settings);
+}
+
 // The models as a first start leaves them (no settings file), linked both ways
 // to the communication object.
 inline void LinkModels(cls_KelmComm& comm, cls_GeneralSettings& settings, cls_DSO& dso, cls_SpectAna& analyzer)
@@ -39,12 +50,7 @@ inline void LinkModels(cls_KelmComm& comm, cls_GeneralSettings& settings, cls_DS
     settings.InitSettings(&none, "GEN_SETTINGS");
     dso.InitSettings(&none, "DSO_SETTINGS");
     analyzer.InitSettings(&none, "SPECT_SETTINGS");
-    settings.LinkCommObject(&comm);
-    dso.LinkCommObject(&comm);
-    analyzer.LinkCommObject(&comm);
-    comm.LinkClass(&dso);
-    comm.LinkClass(&analyzer);
-    comm.LinkClass(&settings);
+    LinkToComm(comm, settings, dso, analyzer);
 }
 
 } // namespace bwtest
