@@ -45,3 +45,19 @@ function(bw_add_gtest name)
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
 endfunction()
+
+# bw_xvfb_command(<var> <screen> [server arguments...])
+# The command that runs a test on an X server of its own (xvfb-run) with one
+# screen of the size given ("1600x1000x24"); empty when xvfb-run is missing. The
+# server stays as it is when its last client leaves (-noreset): the tests start
+# and stop programs and short clients one after another, and a connection made
+# while a server resets can fail.
+function(bw_xvfb_command var screen)
+  find_program(XVFB_RUN xvfb-run)
+  if(XVFB_RUN)
+    string(JOIN " " server_args "-screen 0 ${screen}" ${ARGN} -noreset)
+    set(${var} ${XVFB_RUN} -a -s "${server_args}" PARENT_SCOPE)
+  else()
+    set(${var} "" PARENT_SCOPE)
+  endif()
+endfunction()
