@@ -4,6 +4,7 @@
 #include <QPaintEngine>
 #include <QPainter>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -259,10 +260,16 @@ private:
         lastDirection_ = w.direction;
         lastAxisAligned_ = axisAligned;
 
-        do {
-            plot(at<Steep>(w.a, w.b));
-            w.b += w.step;
-        } while (++w.a < w.aEnd);
+        // The pixels lie between the walk's first and last: a walk wholly outside
+        // the clip sets none (its ends still join the next segment).
+        const Pixel from = at<Steep>(w.a, w.b), to = at<Steep>(w.aEnd - 1, w.b + (w.aEnd - w.a - 1) * w.step);
+        if (std::max(from.x, to.x) >= clip_.left() && std::min(from.x, to.x) <= clip_.right()
+            && std::max(from.y, to.y) >= clip_.top() && std::min(from.y, to.y) <= clip_.bottom()) {
+            do {
+                plot(at<Steep>(w.a, w.b));
+                w.b += w.step;
+            } while (++w.a < w.aEnd);
+        }
         last_ = last;
         return true;
     }
@@ -307,7 +314,7 @@ QImage *coveredImage(QPainter &painter)
     if (pen.style() != Qt::SolidLine || pen.brush().style() != Qt::SolidPattern || pen.color().alpha() != 255
         || (pen.widthF() != 0 && pen.widthF() != 1))
         return nullptr;
-    if (painter.testRenderHint(QPainter::Antialiasing) || painter.opacity() != 1.0 || painter.hasClipping()
+    if (painter.testRenderHint(QPainter::Antialiasing) || painter.opacity() != 1.0
         || painter.compositionMode() != QPainter::CompositionMode_SourceOver
         || painter.deviceTransform().type() > QTransform::TxTranslate)
         return nullptr;
@@ -330,6 +337,14 @@ bool DrawThinPolyline(QPainter &painter, const QPointF *points, int count)
         if (system.rectCount() != 1)
             return false;
         clip &= system.boundingRect();
+    }
+    if (painter.hasClipping()) {
+        // The painter's own clip, in its coordinates: shifted onto the device.
+        const QRegion own = painter.clipRegion().translated(painter.deviceTransform().dx(),
+                                                            painter.deviceTransform().dy());
+        if (own.rectCount() > 1)
+            return false;
+        clip &= own.boundingRect();
     }
 
     // The pixels the painter's engine writes into (constBits: a painter's image is

@@ -13,10 +13,10 @@
 //
 // It covers the state a trace is drawn in: a raster image of 32-bit pixels
 // (RGB32 or premultiplied ARGB32, which is what widget backing stores, exported
-// pictures and the tests use) with no transformation beyond a shift, no clipping
-// but the system's (the region being repainted) when that is one rectangle, an
-// opaque solid pen zero or one pixel wide, no antialiasing, source-over
-// composition, full opacity. In any other state it draws nothing and says so.
+// pictures and the tests use) with no transformation beyond a shift, clipping
+// (the painter's own and the region being repainted) only where each is one
+// rectangle, an opaque solid pen zero or one pixel wide, no antialiasing,
+// source-over composition, full opacity. In any other state it draws nothing and says so.
 
 #include <QPointF>
 

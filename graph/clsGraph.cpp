@@ -80,10 +80,11 @@ struct TraceLimits {
 class TracePolyline {
 public:
     // `map` (may be null) lets addInside() place points by their graph x.
-    TracePolyline(GraphSurface &surface, const TraceMap *map)
+    // `points`: how many the trace has (to size the polyline).
+    TracePolyline(GraphSurface &surface, const TraceMap *map, long points)
         : surface_(surface), map_(map), pitch_(surface.unitsPerDevicePixel())
     {
-        out_.reserve(4096);
+        out_.reserve(static_cast<std::size_t>(std::clamp(points, 2L, 4096L)));
     }
     ~TracePolyline() { flush(); }
 
@@ -734,7 +735,7 @@ void clsGraph::paintTrace(int trace, Columns data, long P, long start, long end)
     selectPen(lineElem);
     const BwColor barColor = elements_[static_cast<std::size_t>(lineElem)].Color;
 
-    TracePolyline polyline(*surface_, &toPaint);
+    TracePolyline polyline(*surface_, &toPaint, end - start + 1);
     std::vector<QPointF> dotPoints;
     bool penDown = false;
     bool joined = false; // the segment to the previous point was drawn and ended there unclipped
@@ -827,6 +828,12 @@ void clsGraph::PaintGraph(Columns DataArray, bool OnlyDrawWaveform, long StartIn
             paintYAxis(k, true, DataArray, P);
     }
 
+    paintTraces(DataArray, P, StartIndex, NumberOfPoints);
+    paintFrame();
+}
+
+void clsGraph::paintTraces(Columns DataArray, long P, long StartIndex, long NumberOfPoints)
+{
     // The first point drawn is never before the data; the last never beyond it.
     const long start = std::max(0L, StartIndex);
     long end = P;
@@ -837,7 +844,23 @@ void clsGraph::PaintGraph(Columns DataArray, bool OnlyDrawWaveform, long StartIn
             if (traceTypes_[static_cast<std::size_t>(k - 1)] != TraceNone)
                 paintTrace(k, DataArray, P, start, end);
     }
-    paintFrame();
+}
+
+void clsGraph::PaintWaveform(const bw::SignalArray &DataArray, long StartIndex, long NumberOfPoints)
+{
+    if (!surface_)
+        return;
+    const std::span<const double> columns[2] = {DataArray.x, DataArray.y};
+    const long P = static_cast<long>(DataArray.size()) - 1;
+    dataColumns_ = 1;
+    dataPoints_ = P;
+    paintTraces(Columns(columns), P, StartIndex, NumberOfPoints);
+}
+
+void clsGraph::PaintFrame()
+{
+    if (surface_)
+        paintFrame();
 }
 
 void clsGraph::PaintGraph(const bw::SignalArray &DataArray, bool OnlyDrawWaveform, long StartIndex,

@@ -100,6 +100,11 @@ public:
                     long NumberOfPoints = -1);
     void PaintGraph(const bw::SignalArray &DataArray, bool OnlyDrawWaveform = false, long StartIndex = 0,
                     long NumberOfPoints = -1);
+    // Paints the traces alone, over what the surface holds: the points from
+    // StartIndex, NumberOfPoints of them (below 0: all), as PaintGraph draws them.
+    void PaintWaveform(const bw::SignalArray &DataArray, long StartIndex, long NumberOfPoints);
+    // Paints the frame around the viewport, as PaintGraph draws it.
+    void PaintFrame();
     // Paints one axis (0 = X) over an empty data set, then the frame.
     void PaintAxis(int Axis, bool DoNotPrintLabels);
 
@@ -130,6 +135,7 @@ private:
     void paintXAxis(bool labels, Columns data, long P);
     void paintYAxis(int Axis, bool labels, Columns data, long P);
     void paintTrace(int trace, Columns data, long P, long start, long end);
+    void paintTraces(Columns data, long P, long StartIndex, long NumberOfPoints);
     void paintFrame();
     void selectPen(int element);
     void selectText(int element);

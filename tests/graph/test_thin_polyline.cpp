@@ -109,6 +109,7 @@ struct PenSetup {
     double width;
     Qt::PenCapStyle cap;
     QPointF shift;
+    QRect clip; // the painter's clip, in its shifted coordinates (none when null)
 };
 
 // The pixels where two images differ (the first few), for failure messages.
@@ -127,6 +128,8 @@ void prepare(QPainter &painter, const PenSetup &s)
 {
     painter.setPen(QPen(QColor(40, 230, 120), s.width, Qt::SolidLine, s.cap));
     painter.translate(s.shift);
+    if (!s.clip.isNull())
+        painter.setClipRect(s.clip);
 }
 
 } // namespace
@@ -137,7 +140,9 @@ TEST(ThinPolyline, LightsThePixelsQPainterLights)
                             {1, Qt::SquareCap, {}},
                             {1, Qt::FlatCap, {}},
                             {0, Qt::RoundCap, {3, -2}},
-                            {1, Qt::SquareCap, {0.25, 0.75}}};
+                            {1, Qt::SquareCap, {0.25, 0.75}},
+                            {1, Qt::SquareCap, {2, 3}, QRect(9, 7, 41, 29)},
+                            {0, Qt::FlatCap, {}, QRect(-5, 20, 300, 1)}};
     for (const Kind &kind : kinds())
         for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied})
             for (const PenSetup &setup : setups)
@@ -219,7 +224,8 @@ TEST(ThinPolyline, LeavesOtherStatesToQPainter)
         {"half a pixel wide", [](QPainter &p) { p.setPen(QPen(Qt::white, 0.5)); }},
         {"translucent", [](QPainter &p) { p.setPen(QPen(QColor(255, 255, 255, 128), 1)); }},
         {"scaled", [](QPainter &p) { p.scale(2, 2); }},
-        {"clipped", [](QPainter &p) { p.setClipRect(QRect(5, 5, 20, 20)); }},
+        {"clipped to two rectangles",
+         [](QPainter &p) { p.setClipRegion(QRegion(5, 5, 20, 20) + QRegion(40, 30, 10, 10)); }},
         {"xor", [](QPainter &p) { p.setCompositionMode(QPainter::RasterOp_SourceXorDestination); }},
         {"half opaque", [](QPainter &p) { p.setOpacity(0.5); }},
     };
