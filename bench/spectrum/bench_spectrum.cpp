@@ -137,13 +137,24 @@ struct Display {
         window = std::make_unique<frmSpectAna>(model, settings, host);
     }
 
-    // The plot's repaint into `image` (its size), with the n-th spectrum.
-    void repaint(QImage& image, bw::SpectrumScreen& screen, clsGraph& graph, std::size_t n)
+    // What the window does for a new spectrum (the n-th): its scene, the frame
+    // brought up to date, and the paint event that follows for the part that
+    // changed, copying it into `image` (the backing store). Returns that part's pixels.
+    long repaint(QImage& image, bw::SpectrumScreen& screen, clsGraph& graph, std::size_t n)
     {
-        QPainter painter(&image);
+        const QRectF area(0, 0, kImage.width() * 15.0, kImage.height() * 15.0);
         bw::SpectrumScene scene = window->Scene();
         scene.spectrum = &spectra[n % spectra.size()];
-        screen.paint(painter, graph, QRectF(0, 0, kImage.width() * 15.0, kImage.height() * 15.0), scene, 15);
+        const QRegion changed = screen.render(graph, kImage, 1.0, area, scene, 15);
+        QPainter painter(&image);
+        painter.setClipRegion(changed); // the paint event's
+        bw::SpectrumScene again = window->Scene();
+        again.spectrum = scene.spectrum;
+        screen.paint(painter, changed, graph, area, again, 15);
+        long pixels = 0;
+        for (const QRect& r : changed)
+            pixels += static_cast<long>(r.width()) * r.height();
+        return pixels;
     }
 
     // The whole display drawn at once into `image` (another spectrum when given).
@@ -200,7 +211,8 @@ void BM_Polyline(benchmark::State& state)
     }
 }
 
-// The window's repaint of a new spectrum: the kept backdrop copied, the data drawn over it.
+// The window's repaint of a new spectrum: the frame brought up to date where the
+// spectrum changed, that part copied to the screen.
 void BM_Repaint(benchmark::State& state)
 {
     QImage image = blankImage();
@@ -208,12 +220,36 @@ void BM_Repaint(benchmark::State& state)
     bw::SpectrumScreen screen;
     std::size_t n = 0;
     display().repaint(image, screen, graph, n++);
+    long pixels = 0;
     for (auto _ : state) {
-        display().repaint(image, screen, graph, n++);
+        pixels += display().repaint(image, screen, graph, n++);
         benchmark::ClobberMemory();
     }
     if (screen.backdropsDrawn() != 1)
         state.SkipWithError("the backdrop was drawn again");
+    state.counters["px"] = static_cast<double>(pixels) / static_cast<double>(state.iterations());
+}
+
+// The same when every bin changes (each spectrum raised or lowered by 1 dB in turn).
+void BM_RepaintEveryBin(benchmark::State& state)
+{
+    QImage image = blankImage();
+    clsGraph graph;
+    bw::SpectrumScreen screen;
+    bw::SignalArray spectra[2] = {display().spectra.back(), display().spectra.back()};
+    for (double& y : spectra[1].y)
+        y += 1;
+    const QRectF area(0, 0, kImage.width() * 15.0, kImage.height() * 15.0);
+    std::size_t n = 0;
+    for (auto _ : state) {
+        bw::SpectrumScene scene = display().window->Scene();
+        scene.spectrum = &spectra[n++ % 2];
+        const QRegion changed = screen.render(graph, kImage, 1.0, area, scene, 15);
+        QPainter painter(&image);
+        painter.setClipRegion(changed);
+        screen.paint(painter, changed, graph, area, display().window->Scene(), 15);
+        benchmark::ClobberMemory();
+    }
 }
 
 // The repaint after a change of settings or colours: the backdrop drawn again into its image.
@@ -257,6 +293,7 @@ void BM_TraceAlone(benchmark::State& state)
 }
 BENCHMARK(BM_Polyline)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Repaint)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RepaintEveryBin)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RepaintNewBackdrop)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WholeDisplay)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TraceAlone)->Unit(benchmark::kMicrosecond);

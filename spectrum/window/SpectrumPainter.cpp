@@ -232,6 +232,36 @@ std::array<bool, 7> inBackdrop(const SpectrumLayout& L, const SpectrumScene& s, 
     return held;
 }
 
+// Places the graph's viewport on the plot and sets its ranges; returns the plot.
+QRectF placeGraph(clsGraph& graph, const QRectF& area, SpectrumTarget target, const SpectrumScene& s)
+{
+    const QRectF plot = SpectrumPlotRect(area, s.cursorsOn);
+    // The screen and images show the set band; paper shows the band of the spectrum received.
+    const double centre = target == SpectrumTarget::Document ? s.signalCenter : s.displayCenter;
+    graph.SetViewPort(static_cast<float>(plot.left()), static_cast<float>(plot.top()),
+                      static_cast<float>(plot.width()), static_cast<float>(plot.height()), false);
+    graph.SetGraphRange(0, centre - s.hSpan / 2, s.hSpan);
+    // A hair taller than the span, so that the top grid line at Vref falls inside the plot.
+    graph.SetGraphRange(1, s.vref - s.vSpan, s.vSpan * 1.001);
+    return plot;
+}
+
+// Sets the graph's trace type, axes and colours for the display (placed already).
+void prepareGraph(clsGraph& graph, GraphSurface& surface, const SpectrumScene& s, bool print)
+{
+    graph.SetGraphType({clsGraph::TraceLines});
+    // Segments on, broken only by a point at -1 Hz and 0 dB, where no bin lies.
+    graph.SetSegmentDelimiter(true, -1, 0);
+    surface.setFont(SpectrumLabelFont());
+    const double xDivision = print ? s.hSpan / cls_SpectAna::NumHDivisions : s.hDivisionWidth;
+    graph.SetAxisFormat(0, true, false, false, 0, 1, 1, 1, 0, 0, static_cast<float>(xDivision), -1);
+    graph.SetAxisFormat(1, true, false, false, 0, 1, 1, 1, 0, 0,
+                        static_cast<float>(s.vSpan / cls_SpectAna::NumVDivisions), -1);
+    setGraphColours(graph, s.colours, print);
+    graph.SetAxisTextFormat(1, 1, QStringLiteral("0.0"), QStringLiteral(" dB "));
+    graph.SetAxisTextFormat(0, 1, QStringLiteral("0"), QStringLiteral(" Hz "));
+}
+
 } // namespace
 
 bool SameBackdrop(const SpectrumScene& a, const SpectrumScene& b)
@@ -242,6 +272,24 @@ bool SameBackdrop(const SpectrumScene& a, const SpectrumScene& b)
     return a.displayCenter == b.displayCenter && a.hSpan == b.hSpan && a.hDivisionWidth == b.hDivisionWidth
            && a.vref == b.vref && a.vSpan == b.vSpan && a.cursorsOn == b.cursorsOn
            && settingTexts(a) == settingTexts(b) && colours(a.colours) == colours(b.colours);
+}
+
+bool SameBesidesSpectrum(const SpectrumScene& a, const SpectrumScene& b)
+{
+    const auto colours = [](const SpectrumColours& c) {
+        return std::array{c.glass, c.grid, c.trace, c.scale, c.scaleText, c.border};
+    };
+    const auto cursorTexts = [](const cls_SpectAna::CursorTexts& t) {
+        return std::array{t.cursorA, t.cursorB, t.levelDifference, t.frequencyDifference, t.bandPower, t.maximum};
+    };
+    return a.displayCenter == b.displayCenter && a.signalCenter == b.signalCenter && a.hSpan == b.hSpan
+           && a.hDivisionWidth == b.hDivisionWidth && a.vref == b.vref && a.vSpan == b.vSpan
+           && a.windowType == b.windowType && a.peakHold == b.peakHold && a.clipping == b.clipping
+           && settingTexts(a) == settingTexts(b) && a.cursorsOn == b.cursorsOn
+           && cursorTexts(a.cursorTexts) == cursorTexts(b.cursorTexts) && a.cursorFreq == b.cursorFreq
+           && a.cursorLevel == b.cursorLevel && a.cursorValid == b.cursorValid && a.maxFreq == b.maxFreq
+           && a.maxLevel == b.maxLevel && a.maxFindOn == b.maxFindOn && colours(a.colours) == colours(b.colours)
+           && a.frontHandle == b.frontHandle && a.arrowsOf == b.arrowsOf;
 }
 
 QFont SpectrumLabelFont()
@@ -288,16 +336,8 @@ SpectrumLayout LayoutSpectrum(clsGraph& graph, const QRectF& area, SpectrumTarge
                               const SpectrumTextMeasure& measure, double unitsPerPixel)
 {
     SpectrumLayout L;
-    L.plot = SpectrumPlotRect(area, s.cursorsOn);
+    L.plot = placeGraph(graph, area, target, s);
     const QRectF& plot = L.plot;
-
-    // The screen and images show the set band; paper shows the band of the spectrum received.
-    const double centre = target == SpectrumTarget::Document ? s.signalCenter : s.displayCenter;
-    graph.SetViewPort(static_cast<float>(plot.left()), static_cast<float>(plot.top()),
-                      static_cast<float>(plot.width()), static_cast<float>(plot.height()), false);
-    graph.SetGraphRange(0, centre - s.hSpan / 2, s.hSpan);
-    // A hair taller than the span, so that the top grid line at Vref falls inside the plot.
-    graph.SetGraphRange(1, s.vref - s.vSpan, s.vSpan * 1.001);
 
     // Setting texts: centre and span along the bottom, sweep and averaging centred
     // between them, reference and scale at the top left.
@@ -385,38 +425,31 @@ SpectrumLayout PaintSpectrum(clsGraph& graph, GraphSurface& surface, const QRect
         return QSizeF(surface.textWidth(text), surface.textHeight(text));
     };
     const SpectrumLayout L = LayoutSpectrum(graph, area, target, s, measure, upp);
-    const bool backdrop = layers != SpectrumLayers::Data, data = layers != SpectrumLayers::Backdrop;
+    const bool backdrop = layers == SpectrumLayers::All || layers == SpectrumLayers::Backdrop;
+    const bool trace = layers == SpectrumLayers::All || layers == SpectrumLayers::Data || layers == SpectrumLayers::Trace;
+    const bool data = layers != SpectrumLayers::Backdrop && layers != SpectrumLayers::Trace; // the rest of the data
     // The logo and the setting texts this pass draws: all of them, or those of its layer.
     std::array<bool, 7> drawn;
     drawn.fill(true);
     if (layers != SpectrumLayers::All) {
         drawn = inBackdrop(L, s, area, upp);
-        if (data)
-            for (bool& d : drawn)
-                d = !d;
+        for (bool& d : drawn)
+            d = backdrop ? d : data && !d;
     }
     std::array<bool, 6> settingsDrawn;
     std::copy(drawn.begin() + 1, drawn.end(), settingsDrawn.begin());
 
     if (!print && backdrop)
         FillAround(surface, area, {L.plot}, s.colours.border);
-    graph.SetPaintObject(&surface);
-    graph.SetGraphType({clsGraph::TraceLines});
-    // Segments on, broken only by a point at -1 Hz and 0 dB, where no bin lies.
-    graph.SetSegmentDelimiter(true, -1, 0);
-    surface.setFont(SpectrumLabelFont());
-    const double xDivision = print ? s.hSpan / cls_SpectAna::NumHDivisions : s.hDivisionWidth;
-    graph.SetAxisFormat(0, true, false, false, 0, 1, 1, 1, 0, 0, static_cast<float>(xDivision), -1);
-    graph.SetAxisFormat(1, true, false, false, 0, 1, 1, 1, 0, 0,
-                        static_cast<float>(s.vSpan / cls_SpectAna::NumVDivisions), -1);
-    setGraphColours(graph, s.colours, print);
-    graph.SetAxisTextFormat(1, 1, QStringLiteral("0.0"), QStringLiteral(" dB "));
-    graph.SetAxisTextFormat(0, 1, QStringLiteral("0"), QStringLiteral(" Hz "));
-    static const SignalArray kNoSpectrum(1);
-    const SignalArray& spectrum = data && s.spectrum ? *s.spectrum : kNoSpectrum;
-    // The backdrop's graph is the background, grid, axes and labels (and a frame the data draws again).
-    graph.PaintGraph(spectrum, !backdrop);
-    graph.SetPaintObject(nullptr);
+    if (backdrop || trace) {
+        prepareGraph(graph, surface, s, print);
+        graph.SetPaintObject(&surface);
+        static const SignalArray kNoSpectrum(1);
+        const SignalArray& spectrum = trace && s.spectrum ? *s.spectrum : kNoSpectrum;
+        // The backdrop's graph is the background, grid, axes and labels (and a frame the trace draws again).
+        graph.PaintGraph(spectrum, !backdrop);
+        graph.SetPaintObject(nullptr);
+    }
 
     const BwColor textColour = print ? kBlack : s.colours.scaleText;
     if (data) {
@@ -452,6 +485,23 @@ SpectrumLayout PaintSpectrum(clsGraph& graph, GraphSurface& surface, const QRect
         surface.drawRect(area);
     }
     return L;
+}
+
+void PaintSpectrumTrace(clsGraph& graph, GraphSurface& surface, const QRectF& area, const SpectrumScene& s,
+                        const std::vector<std::pair<long, long>>& pieces, const std::function<void(std::size_t)>& before)
+{
+    if (!s.spectrum)
+        return;
+    placeGraph(graph, area, SpectrumTarget::Screen, s);
+    prepareGraph(graph, surface, s, false);
+    graph.SetPaintObject(&surface);
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        before(i);
+        graph.PaintWaveform(*s.spectrum, pieces[i].first, pieces[i].second);
+    }
+    before(pieces.size());
+    graph.PaintFrame();
+    graph.SetPaintObject(nullptr);
 }
 
 } // namespace bw

@@ -15,6 +15,8 @@
 
 #include <array>
 #include <functional>
+#include <utility>
+#include <vector>
 
 class clsGraph;
 
@@ -30,7 +32,8 @@ struct SpectrumColours {
     BwColor border = bwRGB(0, 64, 128);
 };
 
-// Everything the display shows, gathered from the model and the window.
+// Everything the display shows, gathered from the model and the window
+// (SameBackdrop and SameBesidesSpectrum compare its fields).
 struct SpectrumScene {
     const SignalArray* spectrum = nullptr; // row 0 Hz, row 1 dBV
     double displayCenter = 0;              // the window's copy of the centre setting
@@ -103,11 +106,12 @@ SpectrumLayout LayoutSpectrum(clsGraph& graph, const QRectF& area, SpectrumTarge
 // The parts of the display PaintSpectrum draws. The backdrop is what does not
 // follow the spectrum's data: the border, the plot's background, grid, axes and
 // labels, and, where nothing of the data can reach them, the setting texts and
-// the logo. The data is the rest (the trace, the frame, the captions, markers,
-// readouts and handles, and the setting texts and logo when the backdrop leaves
-// them out), drawn over a backdrop in the order of the whole display, so that
-// the two give the pixels of the whole display drawn at once.
-enum class SpectrumLayers { All, Backdrop, Data };
+// the logo. The data is the rest, drawn over a backdrop in the order of the
+// whole display, so that the two give the pixels of the whole display drawn at
+// once: first the trace (the trace and the frame), then the overlay (the
+// captions, markers, readouts and handles, and the setting texts and logo when
+// the backdrop leaves them out).
+enum class SpectrumLayers { All, Backdrop, Data, Trace, Overlay };
 
 // Paints the display into `area` of `surface` and returns its layout.
 SpectrumLayout PaintSpectrum(clsGraph& graph, GraphSurface& surface, const QRectF& area, SpectrumTarget target,
@@ -116,6 +120,16 @@ SpectrumLayout PaintSpectrum(clsGraph& graph, GraphSurface& surface, const QRect
 
 // Whether two scenes give the same backdrop (in the same area, fonts and pixels).
 bool SameBackdrop(const SpectrumScene& a, const SpectrumScene& b);
+// Whether two scenes differ in their spectra alone.
+bool SameBesidesSpectrum(const SpectrumScene& a, const SpectrumScene& b);
+
+// Draws pieces of the screen's trace, each the points [first, first + count) as
+// PaintSpectrum draws them among the whole trace, then the frame; `before(i)` is
+// called ahead of piece i and, with i the number of pieces, ahead of the frame
+// (to clip them).
+void PaintSpectrumTrace(clsGraph& graph, GraphSurface& surface, const QRectF& area, const SpectrumScene& scene,
+                        const std::vector<std::pair<long, long>>& pieces,
+                        const std::function<void(std::size_t)>& before);
 
 // The caption of a window type: "Rectangular", "Blackman", "Hanning" (other types: empty).
 QString WindowTypeName(int type);

@@ -1,18 +1,30 @@
 #pragma once
-// The window's repaint of the spectrum display, done for every spectrum the unit
-// sends. The backdrop (what does not follow the spectrum's data, see
-// SpectrumLayers) is kept as an image of the device's pixels and drawn again
-// only when something it shows changes: the size, the pixel density, the
-// settings behind the scale and setting texts, the colours, the fonts. A repaint
-// copies it in one pass and draws the data over it; the pixels are those of
-// PaintSpectrum drawing the whole display at once. Images and paper do not come
-// here: they are drawn whole.
+// The window's display of the spectrum, repainted for every spectrum the unit
+// sends. It keeps two images of the device's pixels:
+// - the backdrop (what does not follow the spectrum's data, see SpectrumLayers),
+//   drawn again only when something it shows changes: the size, the pixel
+//   density, the settings behind the scale and setting texts, the colours, the
+//   fonts;
+// - the frame, the display as it stands, brought up to date where a new scene
+//   changes it: the columns of the plot where the spectrum changed, and the
+//   overlay (captions, markers, readouts, handles) when it changed or the trace
+//   changed under it. There the backdrop is copied back and the trace, the frame
+//   and the overlay are drawn again, in the order of the whole display, so the
+//   frame always has the pixels of PaintSpectrum drawing the whole display at
+//   once.
+// A paint copies the part asked for out of the frame; render() tells the window
+// which part changed, so that it repaints only that. Images and paper do not
+// come here: they are drawn whole.
 
 #include "SpectrumPainter.h"
 
 #include <QFont>
 #include <QImage>
+#include <QRect>
 #include <QRectF>
+#include <QRegion>
+
+#include <vector>
 
 class QPainter;
 class clsGraph;
@@ -21,12 +33,25 @@ namespace bw {
 
 class SpectrumScreen {
 public:
-    // Paints the display into `area` (twips) of the painter's device, which it
-    // covers whole: the plot widget, or an image of its size. `tpp`: twips per
-    // logical pixel.
-    void paint(QPainter& painter, clsGraph& graph, const QRectF& area, const SpectrumScene& scene, double tpp);
+    // Brings the frame up to date with `scene`, for a device of `devicePixels`
+    // at `dpr` device pixels per logical pixel, the display covering `area`
+    // (twips, `tpp` twips per logical pixel). Returns the logical pixels that
+    // changed.
+    QRegion render(clsGraph& graph, QSize devicePixels, double dpr, const QRectF& area, const SpectrumScene& scene,
+                   double tpp);
 
-    // Drops the backdrop: the next repaint draws it again.
+    // Paints `region` (logical pixels) of the display into the painter's device,
+    // which it covers whole (the plot widget, or an image of its size): copied
+    // from the frame, brought up to date first. A device of other pixels (a
+    // picture, a printer, a painter scaled or blending) gets the display drawn
+    // whole. Returns what changed outside `region`, to be repainted too.
+    QRegion paint(QPainter& painter, const QRegion& region, clsGraph& graph, const QRectF& area,
+                  const SpectrumScene& scene, double tpp);
+
+    // The display as it stands, in device pixels.
+    const QImage& frame() const { return frame_; }
+
+    // Drops the backdrop and the frame: the next render draws both again.
     void invalidate() { valid_ = false; }
     // How many times the backdrop was drawn.
     int backdropsDrawn() const { return backdropsDrawn_; }
@@ -42,10 +67,30 @@ private:
         SpectrumScene scene;
     };
     bool sameKey(const Key& key) const;
+    // A part of the plot whose trace is drawn again: its device pixels and the
+    // points (first, count) that give them.
+    struct Part {
+        QRect rect;
+        long first = 0, count = 0;
+    };
+    // Where the trace changes from the frame's spectrum to `spectrum` (whose
+    // frequencies rise when `sorted`), within `zone`.
+    std::vector<Part> changedParts(const SignalArray& spectrum, bool sorted, const QRect& zone) const;
+    // The points of `spectrum` (first, count) to draw so as to give the trace's
+    // pixels in `columns`; `sorted`: its frequencies rise.
+    std::pair<long, long> pointsFor(const SignalArray& spectrum, bool sorted, const QRect& columns) const;
 
-    QImage backdrop_; // kept for the next backdrop of its size
+    QImage backdrop_;
+    QImage frame_;
     bool valid_ = false;
     Key key_;
+    // What the frame shows: the scene (its spectrum copied, the pointer left
+    // out) and the device pixels its overlay covers.
+    SpectrumScene shown_;
+    SignalArray shownSpectrum_{1};
+    std::vector<QRect> overlay_;
+    // Device pixels of a point on the plot: x = xAt_ + Hz * xPerHz_, y = yAt_ - dBV * yPerDb_.
+    double xAt_ = 0, xPerHz_ = 0, yAt_ = 0, yPerDb_ = 0;
     int backdropsDrawn_ = 0;
 };
 

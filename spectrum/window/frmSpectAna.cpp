@@ -23,6 +23,8 @@
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPaintEvent>
+#include <QTimer>
 #include <QToolTip>
 
 #include <algorithm>
@@ -81,10 +83,13 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override
+    void paintEvent(QPaintEvent* event) override
     {
         QPainter painter(this);
-        window_->screen_.paint(painter, window_->graph_, window_->plotArea(), window_->Scene(), window_->tpp());
+        const QRegion more = window_->screen_.paint(painter, event->region(), window_->graph_, window_->plotArea(),
+                                                    window_->Scene(), window_->tpp());
+        if (!more.isEmpty())
+            update(more);
     }
     void mousePressEvent(QMouseEvent* e) override { window_->plotPressed(e->button(), e->position() * window_->tpp()); }
     void mouseMoveEvent(QMouseEvent* e) override { window_->plotMoved(e->buttons(), e->position() * window_->tpp()); }
@@ -304,7 +309,7 @@ void frmSpectAna::connectControls()
     onClick(runStop_[1], [this] { model_.SetEnable(false); });
     onClick(advanced_[0], [this] {
         model_.SetPeakHoldOn(!model_.PeakHoldOn());
-        plot_->update();
+        refreshPlot();
     });
     onClick(advanced_[1], [this] {
         lightBriefly(advanced_[1], clearPkLitTicks_);
@@ -330,15 +335,15 @@ void frmSpectAna::connectControls()
 
     connect(knobs_[0], &nklKnob::Change, this, [this] {
         model_.SetVSpanIndex(knobs_[0]->Step());
-        plot_->update();
+        refreshPlot();
     });
     connect(knobs_[1], &nklKnob::Change, this, [this] {
         model_.SetVref(knobs_[1]->MultiTurnValue());
-        plot_->update();
+        refreshPlot();
     });
     connect(knobs_[2], &nklKnob::Change, this, [this] {
         model_.SetDecIndex(knobs_[2]->Step());
-        plot_->update();
+        refreshPlot();
     });
     connect(knobs_[3], &nklKnob::Change, this, [this] {
         nklKnob* knob = knobs_[3];
@@ -348,7 +353,7 @@ void frmSpectAna::connectControls()
             knob->setMultiTurnValue(inBand);
         model_.SetCenterFreq(knob->MultiTurnValue());
         CenterFreq(model_.CenterFreq());
-        plot_->update();
+        refreshPlot();
     });
 
     for (std::size_t i = 0; i < scaleEntry_.size(); ++i)
@@ -358,7 +363,7 @@ void frmSpectAna::connectControls()
             if (index == 2)
                 CenterFreq(model_.CenterFreq());
             scaleEntry_[i]->hide();
-            plot_->update();
+            refreshPlot();
         });
     for (std::size_t c = 0; c < freqEntry_.size(); ++c)
         connect(freqEntry_[c], &QLineEdit::returnPressed, this, [this, c] {
@@ -368,7 +373,7 @@ void frmSpectAna::connectControls()
             else
                 model_.SetCursorBFreq(hz);
             freqEntry_[c]->hide();
-            plot_->update();
+            refreshPlot();
         });
 
     connect(outline_, &nkShapeOutline::Resize, this, [this] {
@@ -387,6 +392,20 @@ void frmSpectAna::connectControls()
 double frmSpectAna::tpp() const
 {
     return twipsPerPixel(this);
+}
+
+void frmSpectAna::refreshPlot()
+{
+    if (refreshPending_)
+        return;
+    refreshPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        refreshPending_ = false;
+        if (!plot_->isVisible())
+            return; // drawn when shown
+        const double dpr = plot_->devicePixelRatioF();
+        plot_->update(screen_.render(graph_, plot_->size() * dpr, dpr, plotArea(), Scene(), tpp()));
+    });
 }
 
 QRectF frmSpectAna::plotArea() const
@@ -437,7 +456,7 @@ void frmSpectAna::layoutPanel()
         outline_->PlaceTopStrip(accessory_, close_->x() - close_->width() / 2, 4);
     plot_->setGeometry(kMargin, kTop, container_->x() - 2 * kMargin, panel.height() - kTop - kMargin);
     placeOverlayControls();
-    plot_->update();
+    refreshPlot();
 }
 
 void frmSpectAna::SetAccessory(QWidget* strip)
@@ -534,7 +553,7 @@ QSize frmSpectAna::TraceAreaPixels() const
 
 void frmSpectAna::RepaintTrace()
 {
-    plot_->update();
+    refreshPlot();
 }
 
 // ---- what the model tells the window ------------------------------------------------------------
@@ -550,7 +569,7 @@ void frmSpectAna::RefreshScopeColours()
     container_->setPalette(palette);
     for (nkGlowButton* b : {runStop_[0], runStop_[1], print_, save_, advanced_[0], advanced_[1], advanced_[2]})
         b->setBGColour(border);
-    plot_->update();
+    refreshPlot();
 }
 
 void frmSpectAna::IsFilterEnabled(bool enabled)
@@ -563,7 +582,7 @@ void frmSpectAna::IsClipping(bool clipping)
     if (clipping == clipping_)
         return;
     clipping_ = clipping;
-    plot_->update();
+    refreshPlot();
 }
 
 void frmSpectAna::RunStop(bool running)
@@ -583,7 +602,7 @@ void frmSpectAna::CenterFreq(double hz)
 {
     displayCenter_ = hz;
     knobs_[3]->setMultiTurnValue(hz);
-    plot_->update();
+    refreshPlot();
 }
 
 void frmSpectAna::HSpanIndex(int decIndex)
@@ -607,7 +626,7 @@ void frmSpectAna::VSpanIndex(int index)
 void frmSpectAna::Vref(double dbv)
 {
     knobs_[1]->setMultiTurnValue(dbv);
-    plot_->update();
+    refreshPlot();
 }
 
 void frmSpectAna::FFTWindowType(int type)
@@ -615,13 +634,13 @@ void frmSpectAna::FFTWindowType(int type)
     const QString name = bw::WindowTypeName(type);
     if (windowing_->Caption() != name)
         windowing_->setCaption(name);
-    plot_->update();
+    refreshPlot();
 }
 
 void frmSpectAna::PeakHoldOn(bool on)
 {
     advanced_[0]->setValue(on ? 1 : 0);
-    plot_->update();
+    refreshPlot();
 }
 
 void frmSpectAna::AverageEnable(bool on)
@@ -648,18 +667,18 @@ void frmSpectAna::MaxFindOn(bool on)
 void frmSpectAna::UpdateScaleSettings()
 {
     placeOverlayControls();
-    plot_->update();
+    refreshPlot();
 }
 
 void frmSpectAna::UpdateCursors()
 {
     placeOverlayControls();
-    plot_->update();
+    refreshPlot();
 }
 
 void frmSpectAna::NewTrace()
 {
-    plot_->update();
+    refreshPlot();
 }
 
 void frmSpectAna::UpdateTick()
@@ -805,7 +824,7 @@ void frmSpectAna::showArrows(int cursor)
 {
     arrowsOf_ = cursor;
     arrowCountdown_[static_cast<std::size_t>(cursor)] = kArrowTicks;
-    plot_->update();
+    refreshPlot();
 }
 
 void frmSpectAna::hideArrows()
@@ -813,7 +832,7 @@ void frmSpectAna::hideArrows()
     if (arrowsOf_ < 0)
         return;
     arrowsOf_ = -1;
-    plot_->update();
+    refreshPlot();
 }
 
 void frmSpectAna::plotPressed(Qt::MouseButton button, QPointF at)
@@ -848,7 +867,7 @@ void frmSpectAna::plotPressed(Qt::MouseButton button, QPointF at)
         host_.PauseUpdateTimer();
         pausedTimer_ = true;
     }
-    plot_->update();
+    refreshPlot();
 }
 
 void frmSpectAna::plotMoved(Qt::MouseButtons buttons, QPointF at)

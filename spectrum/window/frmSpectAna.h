@@ -127,6 +127,9 @@ private:
     QSize minimumPanelSize() const;
     QRectF plotArea() const;
     double tpp() const;
+    // The display changes: what changed of it is repainted, once for all the
+    // changes made before the window's events are next handled.
+    void refreshPlot();
 
     void printTrace();
     void saveTrace();
@@ -161,6 +164,7 @@ private:
     const cls_DSO* scope_;
     clsGraph graph_; // the screen's graph, between repaints also the mouse's conversions
     bw::SpectrumScreen screen_;
+    bool refreshPending_ = false;
 
     nkShapeOutline* outline_ = nullptr;
     QWidget* plot_ = nullptr;

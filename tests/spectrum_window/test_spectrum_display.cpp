@@ -1,9 +1,11 @@
 // The spectrum display painted into off-screen images and probed by pixel: where
 // the spectrum lands, silent bins, the plot's top edge with and without cursors,
-// and the cursor markers on the screen and in an exported image.
+// the cursor markers on the screen and in an exported image, and the window's
+// repaint of what a new spectrum changes.
 
 #include "PainterSurface.h"
 #include "SpectrumPainter.h"
+#include "SpectrumScreen.h"
 #include "clsGraph.h"
 
 #include <QImage>
@@ -12,7 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <random>
 
 using bw::SpectrumScene;
 using bw::SpectrumTarget;
@@ -225,4 +229,88 @@ TEST(SpectrumDisplay, CursorMarkersOnScreenAndInImages)
     // Without the controls an image holds the graph alone: no cursor line.
     const Painted bare = paint(scene, SpectrumTarget::Picture);
     EXPECT_NE(bare.image.pixelColor(bx, midRow), QColor(0, 153, 51));
+}
+
+// The window's frame, brought up to date step by step, against the whole display
+// drawn afresh: equal after every change, the changed part holding every pixel
+// that differs from the frame before, and a change of one bin repainting a small
+// part of the display. The changes reach the overlay (a bin under a cursor's
+// line and under the maximum marker, a moved marker), the plot's edges (the first
+// and last bins, a bin above the top, silent and damaged bins) and everything.
+TEST(SpectrumDisplay, RepaintOfWhatChangedGivesTheWholeDisplaysPixels)
+{
+    constexpr QSize kSize{1200, 800};
+    const QRectF area(0, 0, kSize.width() * kTwips, kSize.height() * kTwips);
+    std::mt19937 random(11);
+    std::normal_distribution<double> noise(-85, 4);
+    bw::SignalArray spectrum = fullRateSpectrum(17500, -85, 1000, -20, nullptr);
+    for (double& y : spectrum.y)
+        y = y > -30 ? y : noise(random);
+    SpectrumScene scene = fullSpanScene(spectrum);
+    scene.cursorsOn = true;
+    scene.cursorFreq = {350, 1000};
+    scene.cursorLevel = {-60, -20};
+    scene.cursorValid = {true, true};
+    scene.cursorTexts = {"A: -60.0 dBV  @ 350 Hz", "B: -20.0 dBV  @ 1000 Hz", "V = 40.0 dB", "F = 650 Hz",
+                         "Vab= -19.9 dBV", "Max: -20.0 dBV @1000 Hz"};
+    scene.maxFindOn = true;
+    scene.maxFreq = 1000;
+    scene.maxLevel = -20;
+    const auto bin = [&](double hz) { return static_cast<std::size_t>(std::lround((hz - spectrum.x[0]) / kBin)); };
+
+    bw::SpectrumScreen screen;
+    clsGraph graph;
+    QImage before;
+    const auto step = [&](const char* change, bool small) {
+        const QRegion changed = screen.render(graph, kSize, 1, area, scene, kTwips);
+        const QImage& frame = screen.frame();
+        QImage whole(kSize, QImage::Format_RGB32);
+        whole.fill(Qt::white);
+        {
+            QPainter painter(&whole);
+            PainterSurface surface(painter, GraphSurface::Picture, kTwips);
+            clsGraph fresh;
+            bw::PaintSpectrum(fresh, surface, area, SpectrumTarget::Screen, scene, kTwips);
+        }
+        int wrong = 0, outside = 0;
+        for (int y = 0; y < kSize.height(); ++y)
+            for (int x = 0; x < kSize.width(); ++x) {
+                wrong += frame.pixel(x, y) != whole.pixel(x, y);
+                outside += !before.isNull() && frame.pixel(x, y) != before.pixel(x, y) && !changed.contains(QPoint(x, y));
+            }
+        EXPECT_EQ(wrong, 0) << "after " << change;
+        EXPECT_EQ(outside, 0) << "pixels changed outside the changed part after " << change;
+        long area = 0;
+        for (const QRect& r : changed)
+            area += static_cast<long>(r.width()) * r.height();
+        if (small)
+            EXPECT_LT(area, kSize.width() * kSize.height() / 20) << change;
+        before = frame.copy();
+    };
+
+    step("the first spectrum", false);
+    const struct {
+        const char* change;
+        std::function<void()> make;
+        bool small;
+    } steps[] = {
+        {"one bin in the middle", [&] { spectrum.y[500] += 9; }, true},
+        {"a bin under cursor A's line", [&] { spectrum.y[bin(350)] = -40; }, true},
+        {"the bin under the maximum marker", [&] { spectrum.y[bin(1000)] = -25; }, true},
+        {"the first and the last bin", [&] { spectrum.y.front() = -30, spectrum.y.back() = -30; }, true},
+        {"a bin above the top", [&] { spectrum.y[700] = 12; }, true},
+        {"a silent bin and a damaged one",
+         [&] { spectrum.y[300] = -std::numeric_limits<double>::infinity(), spectrum.y[310] = std::nan(""); }, true},
+        {"the damaged bin mended", [&] { spectrum.y[310] = -80; }, true},
+        {"the maximum marker moved", [&] { scene.maxFreq = 20000, scene.maxLevel = -50; }, false},
+        {"a readout", [&] { scene.cursorTexts.cursorA = "A: -41.0 dBV  @ 350 Hz"; }, false},
+        {"a run of 50 bins", [&] { for (std::size_t i = 600; i < 650; ++i) spectrum.y[i] -= 3; }, false},
+        {"every bin", [&] { for (double& y : spectrum.y) y += 1; }, false},
+        {"nothing", [] {}, true},
+    };
+    for (const auto& s : steps) {
+        s.make();
+        step(s.change, s.small);
+    }
+    EXPECT_EQ(screen.backdropsDrawn(), 1);
 }
