@@ -16,6 +16,9 @@ public:
 
     // Where the drawings landed, one rectangle each (paint units).
     const std::vector<QRectF> &drawn() const { return drawn_; }
+    // From now on passes on only the drawings that reach one of `rects` (paint
+    // units): a repaint of those parts, clipped to them, leaves out the rest.
+    void keepTo(std::vector<QRectF> rects) { keep_ = std::move(rects); }
 
     Kind kind() const override { return target_.kind(); }
     double unitsPerDevicePixel() const override { return target_.unitsPerDevicePixel(); }
@@ -43,11 +46,13 @@ public:
     void drawText(const QString &text) override;
 
 private:
-    // Notes `rect`, widened by the margin and, for lines, by half the pen.
-    void note(const QRectF &rect, bool stroked);
+    // Notes `rect`, widened by the margin and, for lines, by half the pen;
+    // returns whether the drawing is passed on.
+    bool note(const QRectF &rect, bool stroked);
 
     GraphSurface &target_;
     double margin_;         // paint units
     double penReach_ = 0;   // half the pen's width, paint units
     std::vector<QRectF> drawn_;
+    std::vector<QRectF> keep_; // empty: everything passed on
 };

@@ -238,8 +238,15 @@ QRegion SpectrumScreen::render(clsGraph& graph, QSize devicePixels, double dpr, 
         painter.setClipping(false);
     }
     if (overlayTouched) {
+        // Only what reaches the trace's parts, clipped to them.
         painter.setClipRegion(logical(changed, dpr));
-        PaintSpectrum(graph, surface, area, SpectrumTarget::Screen, scene, tpp, SpectrumLayers::Overlay);
+        BoundsSurface within(surface, kOverlayReach);
+        std::vector<QRectF> parts;
+        for (const Part& part : traceParts)
+            parts.emplace_back(part.rect.left() * tpp / dpr, part.rect.top() * tpp / dpr, part.rect.width() * tpp / dpr,
+                               part.rect.height() * tpp / dpr);
+        within.keepTo(std::move(parts));
+        PaintSpectrum(graph, within, area, SpectrumTarget::Screen, scene, tpp, SpectrumLayers::Overlay);
         painter.setClipping(false);
     }
     if (overlayAgain) {
