@@ -6,14 +6,16 @@
 //    sends is the held one), made by the simulator's own signal engine from the
 //    dial-tone line; cursors, their readouts and the maximum marker on. The
 //    window keeps the display's backdrop (border, graticule, axes, labels,
-//    setting texts, logo) as an image while the settings stay as they are, so
-//    the repaint measured copies it and draws the data over it
-//    (bw::SpectrumScreen, the plot's paint event), two successive spectra of the
-//    unit taking turns. Baseline: QPainter drawing the same 1024 points, mapped
-//    to the same pixels, as one polyline on the same image. Prints repaint /
-//    polyline. Also printed: the repaint that draws the backdrop again (after a
-//    change of settings, size or colours) and the whole display drawn at once
-//    (as images and paper get it), and the trace alone.
+//    setting texts, logo) as an image while the settings stay as they are, and
+//    the display as it stands (bw::SpectrumScreen); for a new spectrum it brings
+//    that up to date where the spectrum changed and copies the changed part to
+//    the screen in the paint event that follows. Two successive spectra of the
+//    unit take turns (with peak hold, about a tenth of the bins differ).
+//    Baseline: QPainter drawing the same 1024 points, mapped to the same pixels,
+//    as one polyline on the same image. Prints repaint / polyline. Also printed:
+//    the same repaint when every bin changes, the repaint that draws the backdrop
+//    again (after a change of settings, size or colours), the whole display
+//    drawn at once (as images and paper get it) and the trace alone.
 //
 // 2. Streaming: this process hosts the window, the three models and the
 //    communication object against an nk4630-sim started here, the analyzer
@@ -431,13 +433,13 @@ int main(int argc, char** argv)
     const double base = time("BM_Polyline"), repaint = time("BM_Repaint");
     if (base > 0 && repaint > 0) {
         std::printf("\nrepaint of a new spectrum, %dx%d px, %zu bins + peak hold, cursors, readouts and maximum "
-                    "marker,\nover the backdrop kept while the settings stay (the window's repaint for every "
-                    "spectrum)\n",
+                    "marker,\nwhat changed of the kept display repainted (the window's repaint for every spectrum)\n",
                     kImage.width(), kImage.height(), display().model.Spectrum().size());
         std::printf("%14s %12s %8s\n", "polyline us", "repaint us", "ratio");
         std::printf("%14.1f %12.1f %8.3f   (target <= 0.5)\n", base, repaint, repaint / base);
-        const double cold = time("BM_RepaintNewBackdrop"), whole = time("BM_WholeDisplay"),
-                     trace = time("BM_TraceAlone");
+        const double everyBin = time("BM_RepaintEveryBin"), cold = time("BM_RepaintNewBackdrop"),
+                     whole = time("BM_WholeDisplay"), trace = time("BM_TraceAlone");
+        std::printf("the same repaint when every bin changes: %.1f us (%.3f)\n", everyBin, everyBin / base);
         std::printf("the repaint drawing the backdrop again (settings or colours changed; a new size also takes a "
                     "new image): %.1f us (%.3f)\n",
                     cold, cold / base);
