@@ -359,17 +359,22 @@ void cls_SpectAna::UpdateTick()
 
 cls_SpectAna::ScaleTexts cls_SpectAna::GetScaleTexts()
 {
+    const double sweep = ScanRate() * (averageEnable_ ? AverageN() : 1);
+    const std::array<double, 7> of{vref_, VSpan(), centerFreq_, HSpan(), sweep, averageEnable_ ? 1.0 : 0.0,
+                                   static_cast<double>(AverageN())};
+    if (scaleTexts_.made && scaleTexts_.of == of)
+        return scaleTexts_.texts;
     ScaleTexts t;
     t.vref = QStringLiteral("Vref: ") + fmt(vref_, "0.0") + QStringLiteral(" dBV");
     t.vscale = QStringLiteral("VScale: ") + fmt(VSpan() / NumVDivisions, "0.0") + QStringLiteral(" dB/Div");
     t.center = centerFreq_ > 0 ? QStringLiteral("Center: ") + frequencyText(centerFreq_) : QStringLiteral("Center: 0 Hz");
     t.span = QStringLiteral("Span: ") + frequencyText(HSpan());
-    const double sweep = ScanRate() * (averageEnable_ ? AverageN() : 1);
     t.sweep = QStringLiteral("Sweep: ")
               + (roundedLog10(sweep) >= 0 ? fmt(sweep, "0.0") + QStringLiteral(" sec")
                                           : fmt(1000 * sweep, "0.0") + QStringLiteral(" ms"));
     if (averageEnable_)
         t.average = QStringLiteral("  (Average N=") + QString::number(AverageN()) + QStringLiteral(")");
+    scaleTexts_ = {of, t, true};
     return t;
 }
 
@@ -646,6 +651,11 @@ void cls_SpectAna::PeakFindRight(int index)
 
 cls_SpectAna::CursorTexts cls_SpectAna::GetCursorTexts() const
 {
+    const std::array<double, 9> of{cursorValid_[0] ? 1.0 : 0.0, cursorValid_[1] ? 1.0 : 0.0, cursorLevel_[0],
+                                   cursorLevel_[1], cursorFreq_[0], cursorFreq_[1], cursorDiffPower_, maxFreq_,
+                                   maxLevel_};
+    if (cursorTexts_.made && cursorTexts_.of == of)
+        return cursorTexts_.texts;
     CursorTexts t;
     // A level that is not a number (a loaded spectrum may hold minus infinity) reads as no reading.
     const auto reading = [&](std::size_t i) {
@@ -674,5 +684,6 @@ cls_SpectAna::CursorTexts cls_SpectAna::GetCursorTexts() const
     t.maximum = maxFreq_ > 0 ? QStringLiteral("Max: ") + fmt(maxLevel_, "0.0") + QStringLiteral(" dBV @")
                                    + fmt(maxFreq_, "0") + QStringLiteral(" Hz")
                              : QStringLiteral("Max: --");
+    cursorTexts_ = {of, t, true};
     return t;
 }

@@ -174,6 +174,16 @@ public:
     void LeaveHistory();
 
 private:
+    // The last texts made and the values they were made of: the window asks for
+    // them at every repaint, and they change far less often.
+    template <typename Texts, std::size_t N> struct MadeTexts {
+        std::array<double, N> of{};
+        Texts texts;
+        bool made = false;
+    };
+    mutable MadeTexts<ScaleTexts, 7> scaleTexts_;
+    mutable MadeTexts<CursorTexts, 9> cursorTexts_;
+
     bool connected() const { return bw::isConnected(comm_); }
     void setCursorFreq(int index, double hz);
     bool peakAt(long k) const;

@@ -175,8 +175,12 @@ Decimal fromReal(double value, int significant)
     Decimal d;
     if (value == 0.0 || !std::isfinite(value))
         return d;
+    // The digits printf's "%.*e" gives (the value exactly, rounded to nearest),
+    // without its multiple-precision arithmetic.
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.*e", significant - 1, value);
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer - 1, value, std::chars_format::scientific,
+                                       significant - 1);
+    *written.ptr = '\0';
     const char* p = buffer;
     if (*p == '-') {
         d.negative = true;

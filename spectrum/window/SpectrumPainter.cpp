@@ -416,7 +416,8 @@ SpectrumLayout LayoutSpectrum(clsGraph& graph, const QRectF& area, SpectrumTarge
 }
 
 SpectrumLayout PaintSpectrum(clsGraph& graph, GraphSurface& surface, const QRectF& area, SpectrumTarget target,
-                             const SpectrumScene& s, double unitsPerPixel, SpectrumLayers layers)
+                             const SpectrumScene& s, double unitsPerPixel, SpectrumLayers layers,
+                             const SpectrumLayout* laidOut)
 {
     const bool print = target == SpectrumTarget::Document;
     const double upp = print ? kDocumentUnitsPerPixel : unitsPerPixel;
@@ -424,7 +425,7 @@ SpectrumLayout PaintSpectrum(clsGraph& graph, GraphSurface& surface, const QRect
         surface.setFont(font);
         return QSizeF(surface.textWidth(text), surface.textHeight(text));
     };
-    const SpectrumLayout L = LayoutSpectrum(graph, area, target, s, measure, upp);
+    const SpectrumLayout L = laidOut ? *laidOut : LayoutSpectrum(graph, area, target, s, measure, upp);
     const bool backdrop = layers == SpectrumLayers::All || layers == SpectrumLayers::Backdrop;
     const bool trace = layers == SpectrumLayers::All || layers == SpectrumLayers::Data || layers == SpectrumLayers::Trace;
     const bool data = layers != SpectrumLayers::Backdrop && layers != SpectrumLayers::Trace; // the rest of the data

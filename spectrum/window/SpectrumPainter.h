@@ -113,10 +113,12 @@ SpectrumLayout LayoutSpectrum(clsGraph& graph, const QRectF& area, SpectrumTarge
 // the backdrop leaves them out).
 enum class SpectrumLayers { All, Backdrop, Data, Trace, Overlay };
 
-// Paints the display into `area` of `surface` and returns its layout.
+// Paints the display into `area` of `surface` and returns its layout. `laidOut`:
+// the layout of a scene that differs from this one in its spectrum alone (in the
+// same area, target and fonts), when the caller has it.
 SpectrumLayout PaintSpectrum(clsGraph& graph, GraphSurface& surface, const QRectF& area, SpectrumTarget target,
                              const SpectrumScene& scene, double unitsPerPixel,
-                             SpectrumLayers layers = SpectrumLayers::All);
+                             SpectrumLayers layers = SpectrumLayers::All, const SpectrumLayout* laidOut = nullptr);
 
 // Whether two scenes give the same backdrop (in the same area, fonts and pixels).
 bool SameBackdrop(const SpectrumScene& a, const SpectrumScene& b);

@@ -17,12 +17,12 @@ namespace {
 
 // How far the trace's pixels, the frame and a thin pen's rounding may stand
 // out of the plot, and out of the columns of the points that changed (pixels).
-constexpr int kTraceReach = 3;
+constexpr int kTraceReach = 2;
 // What may stand out of the box of an overlay's drawing (pixels).
 constexpr double kOverlayReach = 3;
 // Points drawn before and after those that give a piece's pixels, so that the
 // walk of the line reaches the piece as it does along the whole trace.
-constexpr long kLeadPoints = 3;
+constexpr long kLeadPoints = 2;
 // Changed columns this close together are repainted as one piece (pixels).
 constexpr int kJoinGap = 24;
 
@@ -227,6 +227,9 @@ QRegion SpectrumScreen::render(clsGraph& graph, QSize devicePixels, double dpr, 
         drawn.spectrum = &spectrum;
         for (const Part& part : traceParts)
             changed += part.rect;
+        // Each clip is set over a saved state and dropped by restoring it: Qt's
+        // raster engine leaves a region clip set after setClipping(false) open.
+        painter.save();
         PaintSpectrumTrace(graph, surface, area, drawn, pieces, [&](std::size_t i) {
             if (i == traceParts.size()) {
                 painter.setClipRegion(logical(changed, dpr)); // the frame, over every part
@@ -235,10 +238,11 @@ QRegion SpectrumScreen::render(clsGraph& graph, QSize devicePixels, double dpr, 
             const QRect& r = traceParts[i].rect;
             painter.setClipRect(QRectF(r.left() / dpr, r.top() / dpr, r.width() / dpr, r.height() / dpr));
         });
-        painter.setClipping(false);
+        painter.restore();
     }
     if (overlayTouched) {
         // Only what reaches the trace's parts, clipped to them.
+        painter.save();
         painter.setClipRegion(logical(changed, dpr));
         BoundsSurface within(surface, kOverlayReach);
         std::vector<QRectF> parts;
@@ -246,14 +250,14 @@ QRegion SpectrumScreen::render(clsGraph& graph, QSize devicePixels, double dpr, 
             parts.emplace_back(part.rect.left() * tpp / dpr, part.rect.top() * tpp / dpr, part.rect.width() * tpp / dpr,
                                part.rect.height() * tpp / dpr);
         within.keepTo(std::move(parts));
-        PaintSpectrum(graph, within, area, SpectrumTarget::Screen, scene, tpp, SpectrumLayers::Overlay);
-        painter.setClipping(false);
+        PaintSpectrum(graph, within, area, SpectrumTarget::Screen, scene, tpp, SpectrumLayers::Overlay, &layout_);
+        painter.restore();
     }
     if (overlayAgain) {
         for (const QRect& o : overlay_)
             changed += o;
         BoundsSurface bounds(surface, kOverlayReach);
-        PaintSpectrum(graph, bounds, area, SpectrumTarget::Screen, scene, tpp, SpectrumLayers::Overlay);
+        layout_ = PaintSpectrum(graph, bounds, area, SpectrumTarget::Screen, scene, tpp, SpectrumLayers::Overlay);
         overlay_.clear();
         for (const QRectF& r : bounds.drawn()) {
             const QRect device =

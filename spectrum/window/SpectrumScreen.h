@@ -85,10 +85,11 @@ private:
     bool valid_ = false;
     Key key_;
     // What the frame shows: the scene (its spectrum copied, the pointer left
-    // out) and the device pixels its overlay covers.
+    // out), the device pixels its overlay covers and the display's layout.
     SpectrumScene shown_;
     SignalArray shownSpectrum_{1};
     std::vector<QRect> overlay_;
+    SpectrumLayout layout_;
     // Device pixels of a point on the plot: x = xAt_ + Hz * xPerHz_, y = yAt_ - dBV * yPerDb_.
     double xAt_ = 0, xPerHz_ = 0, yAt_ = 0, yPerDb_ = 0;
     int backdropsDrawn_ = 0;

@@ -312,5 +312,13 @@ TEST(SpectrumDisplay, RepaintOfWhatChangedGivesTheWholeDisplaysPixels)
         s.make();
         step(s.change, s.small);
     }
+    // Then as a unit's spectra go: a few bins anywhere, by anything up to the whole height.
+    std::uniform_int_distribution<std::size_t> anyBin(0, spectrum.size() - 1);
+    std::uniform_real_distribution<double> anyLevel(-110, 5);
+    for (int n = 0; n < 40; ++n) {
+        for (int k = n % 5; k >= 0; --k)
+            spectrum.y[anyBin(random)] = anyLevel(random);
+        step("a few bins anywhere", true);
+    }
     EXPECT_EQ(screen.backdropsDrawn(), 1);
 }
