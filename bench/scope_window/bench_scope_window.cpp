@@ -22,7 +22,7 @@
 #include "SignalEngine.h"
 
 #include "BenchPairs.h"
-#include "InstrumentHost.h"
+#include "RecordingHost.h"
 #include "KelmRecords.h"
 #include "cls_DSO.h"
 #include "cls_GeneralSettings.h"
@@ -60,16 +60,6 @@ namespace {
 constexpr int kWidth = 1200, kHeight = 800;
 constexpr int kCaptureSamples = 8192; // DSO.NumPts at its largest, undecimated
 
-class QuietHost : public bw::InstrumentHost {
-public:
-    void MoveDockedWindows(QWidget*) override {}
-    void UnloadInstrument(QWidget*) override {}
-    bool IsCommRunning() const override { return false; }
-    void PauseUpdateTimer() override {}
-    void ResumeUpdateTimer() override {}
-    void ShowFilterDialog() override {}
-    void ShowColourDialog() override {}
-};
 
 // The longest full-rate capture of the simulated unit's dial-tone line, as the
 // communication object decodes it.
@@ -106,11 +96,12 @@ bw::ScopeRecord unitCapture()
 struct Scene {
     cls_GeneralSettings settings;
     cls_DSO dso;
-    QuietHost host;
+    bwtest::RecordingHost host; // no unit: the window's captures stay as set
     std::unique_ptr<frmScope> window;
 
     Scene()
     {
+        host.commRunning = [] { return false; };
         const bw::ScopeRecord capture = unitCapture();
         dso.SetTrigMode(2);
         dso.SetHSpanIndex(5);

@@ -27,7 +27,7 @@
 // Options: --no-stream (repaint only), --stream-seconds N.
 
 #include "Hwc.h"
-#include "InstrumentHost.h"
+#include "RecordingHost.h"
 #include "KelmRecords.h"
 #include "LineScene.h"
 #include "PainterSurface.h"
@@ -69,16 +69,6 @@ namespace {
 
 constexpr QSize kImage{1200, 800};
 
-class QuietHost : public bw::InstrumentHost {
-public:
-    void MoveDockedWindows(QWidget*) override {}
-    void UnloadInstrument(QWidget*) override {}
-    bool IsCommRunning() const override { return true; }
-    void PauseUpdateTimer() override {}
-    void ResumeUpdateTimer() override {}
-    void ShowFilterDialog() override {}
-    void ShowColourDialog() override {}
-};
 
 // The last two peak-held spectrum records of the simulator at decimation rate 1
 // (1024 bins across 39 kHz), after a second of the dial-tone line with its hum and noise.
@@ -112,7 +102,7 @@ std::vector<QByteArray> simulatedSpectrumRecords()
 
 // The window on the model holding that spectrum, cursors and maximum marker on.
 struct Display {
-    QuietHost host;
+    bwtest::RecordingHost host;
     cls_GeneralSettings settings;
     cls_SpectAna model;
     std::unique_ptr<frmSpectAna> window;
@@ -362,7 +352,7 @@ bool stream(int seconds)
     {
         bw::ui::ScriptedUi ui;
         bw::ui::ScopedService scoped(ui);
-        QuietHost host;
+        bwtest::RecordingHost host;
         cls_GeneralSettings settings;
         cls_DSO dso;
         cls_SpectAna analyzer;

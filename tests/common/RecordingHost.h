@@ -14,10 +14,15 @@ namespace bwtest {
 class RecordingHost : public bw::InstrumentHost {
 public:
     QStringList calls;
+    QList<QWidget*> moved; // the windows MoveDockedWindows was asked to place, in turn
     // What IsCommRunning answers: a connected unit unless the test says otherwise.
     std::function<bool()> commRunning = [] { return true; };
 
-    void MoveDockedWindows(QWidget*) override { calls << "MoveDockedWindows"; }
+    void MoveDockedWindows(QWidget* window) override
+    {
+        calls << "MoveDockedWindows";
+        moved << window;
+    }
     void UnloadInstrument(QWidget*) override { calls << "UnloadInstrument"; }
     bool IsCommRunning() const override { return commRunning(); }
     void PauseUpdateTimer() override { calls << "PauseUpdateTimer"; }

@@ -3,7 +3,7 @@
 // a recording instrument host, and a simulated unit on a private USB bus with the
 // communication layer set up to reach it.
 
-#include "InstrumentHost.h"
+#include "RecordingHost.h"
 #include "ScriptedUi.h"
 
 #include <QString>
@@ -36,16 +36,9 @@ void pressEnter(QWidget* widget);
 // The keyboard focus leaves the widget.
 void leave(QWidget* widget);
 
-struct RecordingHost : bw::InstrumentHost {
-    QList<QWidget*> moved;
-    int filterDialogShown = 0;
-    void MoveDockedWindows(QWidget* w) override { moved << w; }
-    void UnloadInstrument(QWidget*) override {}
-    bool IsCommRunning() const override { return false; }
-    void PauseUpdateTimer() override {}
-    void ResumeUpdateTimer() override {}
-    void ShowFilterDialog() override { ++filterDialogShown; }
-    void ShowColourDialog() override {}
+// The program around a dialog, with no unit connected.
+struct OfflineHost : bwtest::RecordingHost {
+    OfflineHost() { commRunning = [] { return false; }; }
 };
 
 // A private runtime folder (XDG_RUNTIME_DIR) with the virtual USB bus, the HOP

@@ -46,7 +46,7 @@ protected:
     bw::ui::ScopedService scoped{ui};
     cls_GeneralSettings settings;
     bwtest::FakeUnit unit;
-    RecordingHost host;
+    OfflineHost host;
     frmFilterOptions dialog{settings, &host};
 };
 

@@ -38,7 +38,7 @@ protected:
     bw::ui::ScriptedUi ui;
     bw::ui::ScopedService scoped{ui};
     cls_GeneralSettings settings;
-    RecordingHost host;
+    OfflineHost host;
     int restarts = 0;
     frmPreferences dialog{settings, &host, [this] { ++restarts; }};
 };
