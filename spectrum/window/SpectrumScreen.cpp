@@ -113,13 +113,19 @@ std::vector<SpectrumScreen::Part> SpectrumScreen::changedParts(const SignalArray
     // Each part's points, and the rows their lines, old and new, reach.
     for (Part& part : parts) {
         std::tie(part.first, part.count) = pointsFor(spectrum, true, part.rect);
-        double top = INFINITY, bottom = -INFINITY;
-        for (long i = part.first; i < part.first + part.count; ++i)
-            for (const double level : {spectrum.y[static_cast<std::size_t>(i)], old.y[static_cast<std::size_t>(i)]}) {
-                const double y = std::isnan(level) ? NAN : yAt_ - level * yPerDb_;
-                top = std::isnan(y) ? -INFINITY : std::min(top, y);
-                bottom = std::isnan(y) ? INFINITY : std::max(bottom, y);
+        // The highest and lowest levels, old and new; one that is not a number reaches everywhere.
+        double low = INFINITY, high = -INFINITY;
+        bool damaged = false;
+        for (const std::vector<double>* levels : {&spectrum.y, &old.y})
+            for (auto i = static_cast<std::size_t>(part.first); i < static_cast<std::size_t>(part.first + part.count);
+                 ++i) {
+                const double level = (*levels)[i];
+                damaged |= std::isnan(level);
+                low = std::min(low, level);
+                high = std::max(high, level);
             }
+        const double top = damaged ? -INFINITY : yAt_ - high * yPerDb_;
+        const double bottom = damaged ? INFINITY : yAt_ - low * yPerDb_;
         const int rowTop = static_cast<int>(std::clamp(std::floor(top), -1e6, 1e6)) - kTraceReach;
         const int rowBottom = static_cast<int>(std::clamp(std::floor(bottom), -1e6, 1e6)) + kTraceReach;
         part.rect = QRect(QPoint(part.rect.left(), rowTop), QPoint(part.rect.right(), rowBottom)) & zone;
@@ -192,8 +198,12 @@ QRegion SpectrumScreen::render(clsGraph& graph, QSize devicePixels, double dpr, 
                        & frame_.rect();
     // Frequencies rise along a spectrum (a damaged one is drawn again whole).
     const bool sorted = std::is_sorted(spectrum.x.begin(), spectrum.x.end());
-    std::vector<Part> traceParts =
-        whole ? std::vector<Part>{{zone, 0, static_cast<long>(spectrum.size())}} : changedParts(spectrum, sorted, zone);
+    std::vector<Part> traceParts = whole ? std::vector<Part>{} : changedParts(spectrum, sorted, zone);
+    // Pieces of the trace give the pixels of the whole where the lines are
+    // written one pixel at a time (one device pixel a pixel); else the plot is
+    // drawn again whole when the spectrum changes.
+    if (whole || (dpr != 1.0 && !traceParts.empty()))
+        traceParts = {{zone, 0, static_cast<long>(spectrum.size())}};
     // The overlay is drawn again whole when it changes; where the trace changes
     // under it, it is drawn again over the new trace within the trace's parts.
     const bool overlayAgain = whole || !SameBesidesSpectrum(scene, shown_);

@@ -234,13 +234,18 @@ TEST(SpectrumDisplay, CursorMarkersOnScreenAndInImages)
 // The window's frame, brought up to date step by step, against the whole display
 // drawn afresh: equal after every change, the changed part holding every pixel
 // that differs from the frame before, and a change of one bin repainting a small
-// part of the display. The changes reach the overlay (a bin under a cursor's
+// part of the display (one device pixel a pixel). The changes reach the overlay (a bin under a cursor's
 // line and under the maximum marker, a moved marker), the plot's edges (the first
-// and last bins, a bin above the top, silent and damaged bins) and everything.
-TEST(SpectrumDisplay, RepaintOfWhatChangedGivesTheWholeDisplaysPixels)
+// and last bins, a bin above the top, silent and damaged bins) and everything;
+// on a screen of 1 and of 2 device pixels per pixel.
+class SpectrumRepaint : public testing::TestWithParam<double> {};
+
+TEST_P(SpectrumRepaint, WhatChangedGivesTheWholeDisplaysPixels)
 {
-    constexpr QSize kSize{1200, 800};
-    const QRectF area(0, 0, kSize.width() * kTwips, kSize.height() * kTwips);
+    const double dpr = GetParam();
+    const QSize logical = QSize(1200, 800) / dpr; // the same device pixels
+    const QSize device = logical * dpr;
+    const QRectF area(0, 0, logical.width() * kTwips, logical.height() * kTwips);
     std::mt19937 random(11);
     std::normal_distribution<double> noise(-85, 4);
     bw::SignalArray spectrum = fullRateSpectrum(17500, -85, 1000, -20, nullptr);
@@ -262,9 +267,10 @@ TEST(SpectrumDisplay, RepaintOfWhatChangedGivesTheWholeDisplaysPixels)
     clsGraph graph;
     QImage before;
     const auto step = [&](const char* change, bool small) {
-        const QRegion changed = screen.render(graph, kSize, 1, area, scene, kTwips);
+        const QRegion changed = screen.render(graph, device, dpr, area, scene, kTwips);
         const QImage& frame = screen.frame();
-        QImage whole(kSize, QImage::Format_RGB32);
+        QImage whole(device, QImage::Format_RGB32);
+        whole.setDevicePixelRatio(dpr);
         whole.fill(Qt::white);
         {
             QPainter painter(&whole);
@@ -273,18 +279,19 @@ TEST(SpectrumDisplay, RepaintOfWhatChangedGivesTheWholeDisplaysPixels)
             bw::PaintSpectrum(fresh, surface, area, SpectrumTarget::Screen, scene, kTwips);
         }
         int wrong = 0, outside = 0;
-        for (int y = 0; y < kSize.height(); ++y)
-            for (int x = 0; x < kSize.width(); ++x) {
+        for (int y = 0; y < device.height(); ++y)
+            for (int x = 0; x < device.width(); ++x) {
                 wrong += frame.pixel(x, y) != whole.pixel(x, y);
-                outside += !before.isNull() && frame.pixel(x, y) != before.pixel(x, y) && !changed.contains(QPoint(x, y));
+                outside += !before.isNull() && frame.pixel(x, y) != before.pixel(x, y)
+                           && !changed.contains(QPoint(static_cast<int>(x / dpr), static_cast<int>(y / dpr)));
             }
         EXPECT_EQ(wrong, 0) << "after " << change;
         EXPECT_EQ(outside, 0) << "pixels changed outside the changed part after " << change;
-        long area = 0;
+        long changedArea = 0;
         for (const QRect& r : changed)
-            area += static_cast<long>(r.width()) * r.height();
-        if (small)
-            EXPECT_LT(area, kSize.width() * kSize.height() / 20) << change;
+            changedArea += static_cast<long>(r.width()) * r.height();
+        if (small && dpr == 1) // on a finer screen the plot is drawn again whole
+            EXPECT_LT(changedArea, logical.width() * logical.height() / 20) << change;
         before = frame.copy();
     };
 
@@ -322,3 +329,5 @@ TEST(SpectrumDisplay, RepaintOfWhatChangedGivesTheWholeDisplaysPixels)
     }
     EXPECT_EQ(screen.backdropsDrawn(), 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(PixelRatios, SpectrumRepaint, testing::Values(1.0, 2.0));
