@@ -43,11 +43,12 @@ HostedWindows programWindows()
 {
     HostedWindows windows;
     windows.filterDialog = [](frmMain& m) -> Hosted {
-        auto* dialog = new frmFilterOptions(m.App().Settings(), &m, &m);
+        auto* dialog = new frmFilterOptions(m.App().Settings(), &m, &m, nkToolWindow::Build::WhenShown);
         return {dialog, [dialog] { dialog->ShowAndFocus(); }};
     };
     windows.preferences = [](frmMain& m) -> Hosted {
-        auto* dialog = new frmPreferences(m.App().Settings(), &m, [&m] { restartProgram(m); }, &m);
+        auto* dialog = new frmPreferences(m.App().Settings(), &m, [&m] { restartProgram(m); }, &m,
+                                          nkToolWindow::Build::WhenShown);
         return {dialog, [dialog] { dialog->ShowAndFocus(); }};
     };
     windows.scope = [](frmMain& m) -> Hosted {

@@ -35,7 +35,8 @@ struct HostedWindows {
     // The instrument windows, loaded into the main window's MDI area at start-up.
     WindowFactory scope;
     WindowFactory spectrum;
-    // Loaded hidden at start-up, shown from the menus and by the instrument windows.
+    // Loaded hidden at start-up, shown from the menus and by the instrument windows
+    // (the program's filter and preferences dialogs build their controls when first shown).
     WindowFactory filterDialog;
     WindowFactory colourDialog;
     WindowFactory preferences;
