@@ -32,7 +32,8 @@ struct Hosted {
 using WindowFactory = std::function<Hosted(frmMain& main)>;
 
 struct HostedWindows {
-    // The instrument windows, loaded into the main window's MDI area at start-up.
+    // The instrument windows, loaded into the main window's MDI area at start-up
+    // (the program's get their history bar when first shown).
     WindowFactory scope;
     WindowFactory spectrum;
     // Loaded hidden at start-up, shown from the menus and by the instrument windows
