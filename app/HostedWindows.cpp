@@ -87,7 +87,7 @@ HostedWindows programWindows()
         return {window, {}, [window] { window->RestorePlacement(); }};
     };
     windows.colourDialog = [](frmMain& m) -> Hosted {
-        auto* dialog = new frmScopeOptions(m.App().Settings(), &m, &m);
+        auto* dialog = new frmScopeOptions(m.App().Settings(), &m, &m, nkToolWindow::Build::WhenShown);
         return {dialog, [dialog] { dialog->ShowDialog(); }};
     };
     windows.scopeDebug = [](frmMain& m) -> Hosted { return new frmScopeDebug(m.App().DSO(), &m); };

@@ -37,7 +37,7 @@ struct HostedWindows {
     WindowFactory scope;
     WindowFactory spectrum;
     // Loaded hidden at start-up, shown from the menus and by the instrument windows
-    // (the program's filter and preferences dialogs build their controls when first shown).
+    // (the program's build their controls when first shown).
     WindowFactory filterDialog;
     WindowFactory colourDialog;
     WindowFactory preferences;
