@@ -32,10 +32,12 @@ struct Hosted {
 using WindowFactory = std::function<Hosted(frmMain& main)>;
 
 struct HostedWindows {
-    // The instrument windows, loaded into the main window's MDI area at start-up.
+    // The instrument windows, loaded into the main window's MDI area at start-up
+    // (the program's get their history bar when first shown).
     WindowFactory scope;
     WindowFactory spectrum;
-    // Loaded hidden at start-up, shown from the menus and by the instrument windows.
+    // Loaded hidden at start-up, shown from the menus and by the instrument windows
+    // (the program's build their controls when first shown).
     WindowFactory filterDialog;
     WindowFactory colourDialog;
     WindowFactory preferences;

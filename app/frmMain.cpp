@@ -218,7 +218,8 @@ void frmMain::Load()
         preferences_.take(hosted.preferences(*this));
     Action(QStringLiteral("Preferences"))->setEnabled(preferences_.window != nullptr);
     techSupport_ = new frmTechSupport(TechSupportContacts::Read(TechSupportFilePath()),
-                                      [](const QString& address) { lFile_ShellOpen(address); }, this);
+                                      [](const QString& address) { lFile_ShellOpen(address); }, this,
+                                      nkToolWindow::Build::WhenShown);
 
     emit SplashStatus(QStringLiteral("Loading Scope..."));
     if (hosted.scope) {

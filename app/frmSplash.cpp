@@ -11,6 +11,7 @@
 #include <QDate>
 #include <QKeyEvent>
 #include <QLinearGradient>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
@@ -23,44 +24,54 @@ namespace {
 
 const QString kDebugSequence = QStringLiteral("TOWHEE");
 
-// The splash picture: the product name over a scope trace on a dark screen.
-QPixmap splashPicture()
+constexpr QSize kPictureSize(520, 320);
+constexpr QRect kTraceScreen(28, 96, 464, 150);
+constexpr QRect kTitle(28, 18, 464, 44);
+constexpr QRect kSubtitle(28, 58, 464, 28);
+
+// The splash picture: the product name over a scope trace on a dark screen. Only
+// the parts that reach into `area` are drawn (a new status line repaints its own
+// strip).
+void paintSplashPicture(QPainter& p, const QRect& area)
 {
-    QPixmap pixmap(520, 320);
-    QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient background(0, 0, 0, pixmap.height());
+    QLinearGradient background(0, 0, 0, kPictureSize.height());
     background.setColorAt(0, QColor(18, 32, 58));
     background.setColorAt(1, QColor(6, 12, 24));
-    p.fillRect(pixmap.rect(), background);
+    p.fillRect(area, background);
 
-    const QRect screen(28, 96, 464, 150);
-    p.setPen(QPen(QColor(40, 80, 70), 1));
-    for (int i = 0; i <= 10; ++i)
-        p.drawLine(screen.left() + i * screen.width() / 10, screen.top(), screen.left() + i * screen.width() / 10,
-                   screen.bottom());
-    for (int i = 0; i <= 4; ++i)
-        p.drawLine(screen.left(), screen.top() + i * screen.height() / 4, screen.right(),
-                   screen.top() + i * screen.height() / 4);
-    QPainterPath trace;
-    for (int x = 0; x <= screen.width(); x += 2) { // two pixels a step keep the ripple smooth
-        const double t = x / static_cast<double>(screen.width());
-        const double y = std::sin(t * 6 * std::numbers::pi) * std::exp(-1.6 * t) * 0.42 + std::sin(t * 38 * std::numbers::pi) * 0.04;
-        const QPointF point(screen.left() + x, screen.center().y() - y * screen.height());
-        x == 0 ? trace.moveTo(point) : trace.lineTo(point);
+    const QRect screen = kTraceScreen;
+    if (area.intersects(screen.adjusted(-2, -2, 2, 2))) {
+        p.setPen(QPen(QColor(40, 80, 70), 1));
+        for (int i = 0; i <= 10; ++i)
+            p.drawLine(screen.left() + i * screen.width() / 10, screen.top(), screen.left() + i * screen.width() / 10,
+                       screen.bottom());
+        for (int i = 0; i <= 4; ++i)
+            p.drawLine(screen.left(), screen.top() + i * screen.height() / 4, screen.right(),
+                       screen.top() + i * screen.height() / 4);
+        QPainterPath trace;
+        for (int x = 0; x <= screen.width(); x += 2) { // two pixels a step keep the ripple smooth
+            const double t = x / static_cast<double>(screen.width());
+            const double y = std::sin(t * 6 * std::numbers::pi) * std::exp(-1.6 * t) * 0.42 + std::sin(t * 38 * std::numbers::pi) * 0.04;
+            const QPointF point(screen.left() + x, screen.center().y() - y * screen.height());
+            x == 0 ? trace.moveTo(point) : trace.lineTo(point);
+        }
+        p.setPen(QPen(QColor(90, 255, 140), 2));
+        p.drawPath(trace);
     }
-    p.setPen(QPen(QColor(90, 255, 140), 2));
-    p.drawPath(trace);
 
-    p.setPen(QColor(235, 240, 250));
-    QFont title(QStringLiteral("Sans"), 26, QFont::Bold);
-    p.setFont(title);
-    p.drawText(QRect(28, 18, 464, 44), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("NK-4630"));
-    QFont subtitle(QStringLiteral("Sans"), 15);
-    p.setFont(subtitle);
-    p.setPen(QColor(160, 190, 230));
-    p.drawText(QRect(28, 58, 464, 28), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Instrument Suite"));
-    return pixmap;
+    if (area.intersects(kTitle)) {
+        p.setPen(QColor(235, 240, 250));
+        QFont title(QStringLiteral("Sans"), 26, QFont::Bold);
+        p.setFont(title);
+        p.drawText(kTitle, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("NK-4630"));
+    }
+    if (area.intersects(kSubtitle)) {
+        QFont subtitle(QStringLiteral("Sans"), 15);
+        p.setFont(subtitle);
+        p.setPen(QColor(160, 190, 230));
+        p.drawText(kSubtitle, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Instrument Suite"));
+    }
 }
 
 QLabel* overlayLabel(QWidget* parent, const QRect& geometry, Qt::Alignment alignment, int pointSize)
@@ -82,11 +93,9 @@ QLabel* overlayLabel(QWidget* parent, const QRect& geometry, Qt::Alignment align
 frmSplash::frmSplash(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
 {
     setWindowTitle(bw::app_info::productName());
-    const QPixmap pixmap = splashPicture();
-    picture_ = new QLabel(this);
-    picture_->setPixmap(pixmap);
-    picture_->setGeometry(QRect(QPoint(0, 0), pixmap.size()));
-    setFixedSize(pixmap.size());
+    // The picture is painted straight onto the window, every pixel of it (paintEvent).
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFixedSize(kPictureSize);
 
     status_ = overlayLabel(this, QRect(28, 290, 300, 22), Qt::AlignLeft | Qt::AlignVCenter, 9);
     version_ = overlayLabel(this, QRect(332, 290, 160, 22), Qt::AlignRight | Qt::AlignVCenter, 9);
@@ -116,6 +125,12 @@ frmSplash::frmSplash(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Framele
         move(std::max(area.left(), area.left() + (area.width() - width()) / 2),
              std::max(area.top(), area.top() + (area.height() - height()) / 2));
     }
+}
+
+void frmSplash::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(this);
+    paintSplashPicture(painter, event->rect());
 }
 
 void frmSplash::setLoadCaption(const QString& text)

@@ -27,9 +27,9 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
-    QLabel* picture_;
     QLabel* status_;
     QLabel* version_;
     QLabel* maker_;

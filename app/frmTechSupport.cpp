@@ -19,10 +19,15 @@ int px(const QWidget* w, int twips)
 const QString kDefaultIntro = QStringLiteral("For help with the NK-4630 and this software, please contact us:");
 } // namespace
 
-frmTechSupport::frmTechSupport(const TechSupportContacts& contacts, Opener opener, QWidget* parent)
+frmTechSupport::frmTechSupport(const TechSupportContacts& contacts, Opener opener, QWidget* parent, Build when)
     : nkToolWindow(QStringLiteral("Technical Support Info"), parent), contacts_(contacts), opener_(std::move(opener))
 {
     Outline()->setCaption(QStringLiteral("Technical Suppport Info"));
+    makeControls(when, [this] { buildControls(); });
+}
+
+void frmTechSupport::buildControls()
+{
     const int left = px(this, 240);
     const int width = px(this, 5400);
 

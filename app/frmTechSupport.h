@@ -15,8 +15,12 @@ public:
     // Opens an address with the desktop's default handler.
     using Opener = std::function<void(const QString& address)>;
 
-    frmTechSupport(const TechSupportContacts& contacts, Opener opener, QWidget* parent = nullptr);
+    // `when` says when the window's labels are made (the main window's wait for
+    // the first showing).
+    frmTechSupport(const TechSupportContacts& contacts, Opener opener, QWidget* parent = nullptr,
+                   Build when = Build::Now);
 
+    // The labels (none before they are made).
     QLabel* EmailLabel() const { return email_; }
     QLabel* WebsiteLabel() const { return website_; }
     // The value shown after each of "Email:", "Website:", "Phone:", "Fax:", "Mail:".
@@ -26,6 +30,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void buildControls();
+
     TechSupportContacts contacts_;
     Opener opener_;
     QLabel* email_ = nullptr;

@@ -138,8 +138,10 @@ struct HwcDeviceType {
 };
 
 inline bool x_ValidId(std::int32_t id) { return id >= 1 && id <= HWC_MAX_CHANNELS; }
-// The record of channel 1 to 10.
+// The record of channel 1 to 10, made (closed) when first asked for.
 HwcChannel& x_Channel(std::int32_t id);
+// Whether channel 1 to 10 has been asked for: one that has not is closed.
+bool x_ChannelMade(std::int32_t id);
 // The device-type table, entries 1 to 4.
 HwcDeviceType& x_DeviceType(std::int32_t type);
 void x_FillDeviceTypes();

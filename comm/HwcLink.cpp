@@ -10,10 +10,13 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 
 namespace {
 
-std::array<HwcChannel, HWC_MAX_CHANNELS + 1> channels;
+// A channel's record (with its receive ring and packet table, some 45 KB) is made
+// the first time the channel is asked for; a channel never asked for is closed.
+std::array<std::unique_ptr<HwcChannel>, HWC_MAX_CHANNELS + 1> channels;
 std::array<HwcDeviceType, 5> deviceTypes;
 std::array<bw::serial::SerialPortControl, 2> serialPorts;
 QString comDataFolder;
@@ -47,7 +50,15 @@ QString listText(const char* buffer)
 
 HwcChannel& x_Channel(std::int32_t id)
 {
-    return channels[static_cast<std::size_t>(id)];
+    std::unique_ptr<HwcChannel>& record = channels[static_cast<std::size_t>(id)];
+    if (!record)
+        record = std::make_unique<HwcChannel>();
+    return *record;
+}
+
+bool x_ChannelMade(std::int32_t id)
+{
+    return channels[static_cast<std::size_t>(id)] != nullptr;
 }
 
 HwcDeviceType& x_DeviceType(std::int32_t type)

@@ -111,6 +111,8 @@ QString x_WriteCommDump(std::int32_t id, const QString& location, const QString&
 void Hwc_Initialize()
 {
     for (std::int32_t id = 1; id <= HWC_MAX_CHANNELS; ++id) {
+        if (!x_ChannelMade(id))
+            continue;
         x_Channel(id).open = false;
         x_Channel(id).active = false;
     }
@@ -121,6 +123,8 @@ void Hwc_Initialize()
 void Hwc_Shutdown()
 {
     for (std::int32_t id = 1; id <= HWC_MAX_CHANNELS; ++id) {
+        if (!x_ChannelMade(id))
+            continue;
         x_Channel(id).active = false;
         if (x_Channel(id).open)
             Hwc_ChannelClose(id);

@@ -8,6 +8,7 @@
 #include <QCursor>
 
 #include <cmath>
+#include <utility>
 
 using namespace bw::controls;
 
@@ -57,6 +58,21 @@ nkToolWindow::nkToolWindow(const QString &title, QWidget *parent)
         emit Moved();
     });
     setPanelSize(QSize(static_cast<int>(std::lround(4800 / tpp)), static_cast<int>(std::lround(3600 / tpp))));
+}
+
+void nkToolWindow::makeControls(Build when, std::function<void()> build)
+{
+    if (when == Build::Now)
+        build();
+    else
+        pendingBuild_ = std::move(build);
+}
+
+void nkToolWindow::setVisible(bool visible)
+{
+    if (visible && pendingBuild_)
+        std::exchange(pendingBuild_, {})();
+    QWidget::setVisible(visible);
 }
 
 void nkToolWindow::setPanelSize(QSize pixels)

@@ -7,6 +7,8 @@
 #include <QPoint>
 #include <QWidget>
 
+#include <functional>
+
 class nkGlowButton;
 class nkShapeOutline;
 
@@ -14,7 +16,15 @@ class nkToolWindow : public QWidget {
     Q_OBJECT
 
 public:
+    // When a window builds its controls: at once, or the first time it is shown
+    // (a dialog loaded hidden at start-up then costs its frame alone until the
+    // user opens it).
+    enum class Build { Now, WhenShown };
+
     explicit nkToolWindow(const QString &title, QWidget *parent = nullptr);
+
+    // The first showing builds the controls first when they wait for it.
+    void setVisible(bool visible) override;
 
     nkShapeOutline *Outline() const { return outline_; }
     nkGlowButton *CloseButton() const { return closeButton_; }
@@ -29,8 +39,18 @@ signals:
     // The user dragged the window to a new place (windows docked to it follow).
     void Moved();
 
+protected:
+    // Runs `build` (which makes the controls, sizes the panel and shows the
+    // values) now or before the first showing, as `when` says.
+    void makeControls(Build when, std::function<void()> build);
+    // Whether the controls are there; until then a view call has nothing to show
+    // (the build shows the values of that moment).
+    bool controlsMade() const { return !pendingBuild_; }
+
 private:
     void panelResized();
+
+    std::function<void()> pendingBuild_;
 
     nkShapeOutline *outline_;
     nkGlowButton *closeButton_;

@@ -1,7 +1,7 @@
 #pragma once
 // The one network request of the update check: a GET of the version file. The
-// program uses NetworkTransfer (Qt Network); tests put a scripted transfer in
-// its place.
+// program uses NetworkTransfer (Qt Network, loaded as a module: NetworkModule.h);
+// tests put a scripted transfer in its place.
 
 #include <QByteArray>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "frmVersionCheck.h"
 
 #include "AppInfo.h"
-#include "NetworkTransfer.h"
+#include "NetworkModule.h"
 #include "VersionIcons.h"
 #include "cls_GeneralSettings.h"
 #include "lShell.h"
@@ -72,7 +72,7 @@ private:
 frmVersionCheck::frmVersionCheck(cls_GeneralSettings& settings, QWidget* parent,
                                  std::unique_ptr<VersionTransfer> transfer)
     : QWidget(parent, Qt::Window), settings_(settings),
-      transfer_(transfer ? std::move(transfer) : std::make_unique<NetworkTransfer>()), check_(*transfer_)
+      transfer_(transfer ? std::move(transfer) : LoadNetworkTransfer()), check_(*transfer_)
 {
     setWindowTitle(QStringLiteral("Check for Software Updates"));
     check_.LinkView(this);

@@ -20,7 +20,7 @@ class frmVersionCheck : public QWidget, public bw::update::VersionCheckView {
     Q_OBJECT
 
 public:
-    // Without a transfer the check fetches over the network (NetworkTransfer).
+    // Without a transfer the check fetches over the network (the network module's NetworkTransfer).
     explicit frmVersionCheck(cls_GeneralSettings& settings, QWidget* parent = nullptr,
                              std::unique_ptr<bw::update::VersionTransfer> transfer = nullptr);
     ~frmVersionCheck() override;

@@ -6,7 +6,11 @@
 // there is nothing to take out of its figure.
 //
 // Runs on the display it finds (DISPLAY), else off screen. The program starts
-// with a private data folder and no unit on its (private) USB bus.
+// with a private data folder and no unit on its (private) USB bus. Both
+// programs run on one and the same processor (the one the benchmark starts on):
+// where processors run at different speeds (a busy sibling thread on a shared
+// machine), starting them in turn would otherwise put each on its own processor
+// and compare the processors rather than the programs.
 
 #include <QCoreApplication>
 #include <QDir>
@@ -16,6 +20,7 @@
 #include <cstdlib>
 #include <cstdio>
 #include <ctime>
+#include <sched.h>
 #include <spawn.h>
 #include <string>
 #include <sys/resource.h>
@@ -86,6 +91,14 @@ template <typename T> T median(std::vector<T> v)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    const int processor = sched_getcpu();
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(processor, &one);
+    if (processor < 0 || sched_setaffinity(0, sizeof one, &one) != 0) {
+        std::fprintf(stderr, "cannot keep the runs on one processor\n");
+        return 1;
+    }
     const std::string dir = QCoreApplication::applicationDirPath().toStdString();
     const std::string baseline = dir + "/startup_baseline";
     const std::string program = dir + "/startup_program";
@@ -120,8 +133,8 @@ int main(int argc, char** argv)
     }
     const double bt = median(baseMs), pt = median(progMs);
     const long bm = median(baseKb), pm = median(progKb);
-    std::printf("platform: %s, %d rounds, medians\n", qEnvironmentVariableIsEmpty("DISPLAY") ? "offscreen" : "X display",
-                kRounds);
+    std::printf("platform: %s, processor %d, %d rounds, medians\n",
+                qEnvironmentVariableIsEmpty("DISPLAY") ? "offscreen" : "X display", processor, kRounds);
     std::printf("start-up to main window shown: baseline %.1f ms, Benchware %.1f ms, ratio %.2f (target <= 1.5)\n", bt,
                 pt, pt / bt);
     std::printf("minimum splash time: none (0 ms)\n");

@@ -1,10 +1,15 @@
 #include "Artwork.h"
 
+#include "ArtworkDraw.h"
+#include "ArtworkPixels.h"
+#include "ArtworkTable.h"
+
 #include <QHash>
 #include <QPainter>
 #include <QPoint>
 #include <QSvgRenderer>
 
+#include <iterator>
 #include <memory>
 
 namespace bw::art {
@@ -16,54 +21,29 @@ struct Picture {
     QPoint hotSpot; // pointers only
 };
 
-// Button pictures share the pointers' drawings at button size.
+QHash<QString, Picture> pictureHash(const table::Picture* begin, const table::Picture* end)
+{
+    QHash<QString, Picture> hash;
+    for (const table::Picture* p = begin; p != end; ++p)
+        hash.insert(QLatin1String(p->key),
+                    {QLatin1String(p->file), QSize(p->width, p->height), QPoint(p->hotX, p->hotY)});
+    return hash;
+}
+
 const QHash<QString, Picture>& icons()
 {
-    static const QHash<QString, Picture> table = {
-        {QStringLiteral("Print"), {QStringLiteral("Print"), {24, 24}, {}}},
-        {QStringLiteral("PrintGray"), {QStringLiteral("PrintGray"), {24, 24}, {}}},
-        {QStringLiteral("Save"), {QStringLiteral("Save"), {24, 24}, {}}},
-        {QStringLiteral("SaveGray"), {QStringLiteral("SaveGray"), {24, 24}, {}}},
-        {QStringLiteral("TrigLevel"), {QStringLiteral("TrigLevel"), {14, 14}, {}}},
-        {QStringLiteral("TrigPosition"), {QStringLiteral("TrigPosition"), {14, 14}, {}}},
-        {QStringLiteral("TrigTooHigh"), {QStringLiteral("TrigTooHigh"), {14, 14}, {}}},
-        {QStringLiteral("TrigTooLow"), {QStringLiteral("TrigTooLow"), {14, 14}, {}}},
-        {QStringLiteral("TrigTooEarly"), {QStringLiteral("TrigTooEarly"), {14, 14}, {}}},
-        {QStringLiteral("TrigTooLate"), {QStringLiteral("TrigTooLate"), {14, 14}, {}}},
-        {QStringLiteral("VCursorA"), {QStringLiteral("VCursorA"), {14, 16}, {}}},
-        {QStringLiteral("VCursorB"), {QStringLiteral("VCursorB"), {14, 16}, {}}},
-        {QStringLiteral("VCursorAEarly"), {QStringLiteral("VCursorAEarly"), {14, 16}, {}}},
-        {QStringLiteral("VCursorALate"), {QStringLiteral("VCursorALate"), {14, 16}, {}}},
-        {QStringLiteral("VCursorBEarly"), {QStringLiteral("VCursorBEarly"), {14, 16}, {}}},
-        {QStringLiteral("VCursorBLate"), {QStringLiteral("VCursorBLate"), {14, 16}, {}}},
-        {QStringLiteral("SlopeRising"), {QStringLiteral("SlopeRising"), {24, 16}, {}}},
-        {QStringLiteral("SlopeFalling"), {QStringLiteral("SlopeFalling"), {24, 16}, {}}},
-        {QStringLiteral("SlopeBoth"), {QStringLiteral("SlopeBoth"), {24, 16}, {}}},
-        {QStringLiteral("ToolNormal"), {QStringLiteral("ToolNormal"), {24, 24}, {}}},
-        {QStringLiteral("ToolPan"), {QStringLiteral("OPENHAND"), {24, 24}, {}}},
-        {QStringLiteral("ToolZoomIn"), {QStringLiteral("ZOOMIN"), {24, 24}, {}}},
-        {QStringLiteral("ToolZoomOut"), {QStringLiteral("ZOOMOUT"), {24, 24}, {}}},
-        {QStringLiteral("ToolZoomWindow"), {QStringLiteral("ToolZoomWindow"), {24, 24}, {}}},
-        {QStringLiteral("PeakLeft"), {QStringLiteral("PeakLeft"), {12, 12}, {}}},
-        {QStringLiteral("PeakRight"), {QStringLiteral("PeakRight"), {12, 12}, {}}},
-        {QStringLiteral("LogoMark"), {QStringLiteral("LogoMark"), {24, 24}, {}}},
-    };
-    return table;
+    static const QHash<QString, Picture> hash = pictureHash(std::begin(table::kIcons), std::end(table::kIcons));
+    return hash;
 }
 
 const QHash<QString, Picture>& pointers()
 {
-    static const QHash<QString, Picture> table = {
-        {QStringLiteral("CLOSEDHA"), {QStringLiteral("CLOSEDHA"), {32, 32}, {16, 18}}},
-        {QStringLiteral("OPENHAND"), {QStringLiteral("OPENHAND"), {32, 32}, {16, 16}}},
-        {QStringLiteral("HANDPOIN"), {QStringLiteral("HANDPOIN"), {32, 32}, {12, 2}}},
-        {QStringLiteral("ZOOMIN"), {QStringLiteral("ZOOMIN"), {32, 32}, {12, 12}}},
-        {QStringLiteral("ZOOMOUT"), {QStringLiteral("ZOOMOUT"), {32, 32}, {12, 12}}},
-    };
-    return table;
+    static const QHash<QString, Picture> hash =
+        pictureHash(std::begin(table::kPointers), std::end(table::kPointers));
+    return hash;
 }
 
-constexpr QSize kLogoSize{96, 24};
+constexpr QSize kLogoSize{table::kLogo.width, table::kLogo.height};
 
 // One parsed renderer per drawing, kept for the life of the program.
 QSvgRenderer& renderer(const QString& file)
@@ -75,17 +55,27 @@ QSvgRenderer& renderer(const QString& file)
     return *slot;
 }
 
+// The picture as drawn ahead at build time, or a null image.
+QImage drawnAhead(const QString& file, QSize pixels)
+{
+    for (int i = 0; i < pixels::kDrawnCount; ++i) {
+        const pixels::Drawn& d = pixels::kDrawn[i];
+        if (d.width == pixels.width() && d.height == pixels.height() && file == QLatin1String(d.file))
+            return QImage(reinterpret_cast<const uchar*>(d.argb), d.width, d.height, d.width * 4,
+                          QImage::Format_ARGB32_Premultiplied);
+    }
+    return {};
+}
+
 QPixmap render(const QString& file, QSize logical, qreal dpr)
 {
     if (dpr <= 0)
         dpr = 1.0;
-    QPixmap pixmap(logical * dpr);
-    pixmap.fill(Qt::transparent);
-    {
-        QPainter painter(&pixmap);
-        painter.setRenderHint(QPainter::Antialiasing);
-        renderer(file).render(&painter, QRectF(QPointF(0, 0), QSizeF(pixmap.size())));
-    }
+    const QSize pixels = logical * dpr;
+    QImage image = dpr == 1.0 ? drawnAhead(file, pixels) : QImage();
+    if (image.isNull())
+        image = drawPicture(renderer(file), pixels);
+    QPixmap pixmap = QPixmap::fromImage(image);
     pixmap.setDevicePixelRatio(dpr);
     return pixmap;
 }
@@ -146,12 +136,12 @@ QSize logoSize()
 
 QPixmap logo(QSize logicalSize, qreal devicePixelRatio)
 {
-    return render(QStringLiteral("Logo"), logicalSize.isEmpty() ? kLogoSize : logicalSize, devicePixelRatio);
+    return render(QLatin1String(table::kLogo.file), logicalSize.isEmpty() ? kLogoSize : logicalSize, devicePixelRatio);
 }
 
 void paintLogo(QPainter& painter, const QRectF& target)
 {
-    renderer(QStringLiteral("Logo")).render(&painter, target);
+    renderer(QLatin1String(table::kLogo.file)).render(&painter, target);
 }
 
 } // namespace bw::art

@@ -1,6 +1,7 @@
 #pragma once
 // The program's picture lists, drawn by us as SVG and rendered at the device
-// pixel ratio of the screen they show on:
+// pixel ratio of the screen they show on (at ratio 1 as drawn ahead at build
+// time, ArtworkPixels.h; the lists themselves are ArtworkTable.h):
 // - instrument icons (the main window's "InstIcons"): "Print", "PrintGray",
 //   "Save", "SaveGray", the trigger markers "TrigLevel", "TrigPosition",
 //   "TrigTooHigh", "TrigTooLow", "TrigTooEarly", "TrigTooLate", the cursor

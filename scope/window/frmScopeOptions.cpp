@@ -41,7 +41,8 @@ const std::array<ColourSetting, 6> kSettings = {{
 
 } // namespace
 
-frmScopeOptions::frmScopeOptions(cls_GeneralSettings& settings, bw::InstrumentHost* host, QWidget* parent)
+frmScopeOptions::frmScopeOptions(cls_GeneralSettings& settings, bw::InstrumentHost* host, QWidget* parent,
+                                 Build when)
     : nkToolWindow(QStringLiteral("Instrument Colors"), parent), settings_(settings),
       chooser_([](const QColor& initial, QWidget* owner) {
           return QColorDialog::getColor(initial, owner, QStringLiteral("Instrument Colors"));
@@ -50,6 +51,16 @@ frmScopeOptions::frmScopeOptions(cls_GeneralSettings& settings, bw::InstrumentHo
     setObjectName(QStringLiteral("frmScopeOptions"));
     Outline()->setObjectName(QStringLiteral("WindowOutline"));
     CloseButton()->setObjectName(QStringLiteral("btn_WindowCtrl(0)"));
+    makeControls(when, [this] {
+        buildControls();
+        RefreshColours();
+    });
+    if (host)
+        connect(this, &nkToolWindow::Moved, this, [this, host] { host->MoveDockedWindows(this); });
+}
+
+void frmScopeOptions::buildControls()
+{
     const double tpp = bw::controls::twipsPerPixel(this);
     const auto P = [tpp](double designPixels) { return static_cast<int>(std::lround(designPixels * 15 / tpp)); };
 
@@ -78,13 +89,12 @@ frmScopeOptions::frmScopeOptions(cls_GeneralSettings& settings, bw::InstrumentHo
         label->setGeometry(P(66), P(48 + 26 * i), P(130), P(20));
     }
     setPanelSize(QSize(P(210), P(210)));
-    if (host)
-        connect(this, &nkToolWindow::Moved, this, [this, host] { host->MoveDockedWindows(this); });
-    RefreshColours();
 }
 
 void frmScopeOptions::RefreshColours()
 {
+    if (!controlsMade())
+        return; // made with the colours of that moment
     for (std::size_t i = 0; i < buttons_.size(); ++i) {
         const QColor c = toQColor((settings_.*kSettings[i].get)());
         buttons_[i]->setOffFaceColour(c);

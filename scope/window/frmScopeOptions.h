@@ -28,15 +28,17 @@ public:
     using ColourChooser = std::function<QColor(const QColor& initial, QWidget* parent)>;
 
     // `host` (may be null) re-stacks the docked windows after the dialog was dragged.
+    // `when` says when the controls are built (the main window's waits for the
+    // first showing).
     explicit frmScopeOptions(cls_GeneralSettings& settings, bw::InstrumentHost* host = nullptr,
-                             QWidget* parent = nullptr);
+                             QWidget* parent = nullptr, Build when = Build::Now);
 
     // Shows the dialog with the current colours, in front and with the focus.
     void ShowDialog();
     // The chooser behind the colour buttons (the desktop's colour dialog by default).
     void setColourChooser(ColourChooser chooser) { chooser_ = std::move(chooser); }
 
-    // Colours(0..5): glass, grid, axis, axis text, trace, border.
+    // Colours(0..5): glass, grid, axis, axis text, trace, border (none before the controls are made).
     nkGlowButton* ColourButton(int index) const { return buttons_.at(static_cast<std::size_t>(index)); }
     // Sets every button's face from its general setting.
     void RefreshColours();
@@ -46,6 +48,7 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    void buildControls();
     void colourClicked(int index);
 
     cls_GeneralSettings& settings_;

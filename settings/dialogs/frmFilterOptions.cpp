@@ -72,19 +72,22 @@ constexpr int kFirstRowTop = 2805; // twips; the second row is 450 lower
 
 } // namespace
 
-frmFilterOptions::frmFilterOptions(cls_GeneralSettings& settings, bw::InstrumentHost* host, QWidget* parent)
+frmFilterOptions::frmFilterOptions(cls_GeneralSettings& settings, bw::InstrumentHost* host, QWidget* parent,
+                                   Build when)
     : nkToolWindow(QStringLiteral("Filter Settings"), parent), settings_(settings), host_(host)
 {
-    buildControls();
+    makeControls(when, [this] {
+        buildControls();
+        // On load: the three check buttons from the settings; the list is filled above.
+        Filt_60_Enabled(settings_.Filt_60_Enabled());
+        Filt_50_Enabled(settings_.Filt_50_Enabled());
+        Filt_BW_Enabled(settings_.Filt_BW_Enabled());
+    });
     connect(this, &nkToolWindow::Moved, this, [this] {
         if (host_)
             host_->MoveDockedWindows(this);
     });
     settings_.LinkFilterDialog(this);
-    // On load: the three check buttons from the settings; the list is filled above.
-    Filt_60_Enabled(settings_.Filt_60_Enabled());
-    Filt_50_Enabled(settings_.Filt_50_Enabled());
-    Filt_BW_Enabled(settings_.Filt_BW_Enabled());
     hide();
 }
 
@@ -202,24 +205,34 @@ void frmFilterOptions::frequencyEntered(int box)
 }
 
 // ---- what the settings show ----------------------------------------------------------
+// Before the controls are made there is nothing to show: they show the settings when made
+// and every time the window is shown or activated.
 
 void frmFilterOptions::Filt_60_Enabled(bool on)
 {
+    if (!controlsMade())
+        return;
     chkFilter_[0]->setValue(on ? 1 : 0);
 }
 
 void frmFilterOptions::Filt_50_Enabled(bool on)
 {
+    if (!controlsMade())
+        return;
     chkFilter_[1]->setValue(on ? 1 : 0);
 }
 
 void frmFilterOptions::Filt_BW_Enabled(bool on)
 {
+    if (!controlsMade())
+        return;
     chkFilter_[2]->setValue(on ? 1 : 0);
 }
 
 void frmFilterOptions::Filt_BW_Type(int type)
 {
+    if (!controlsMade())
+        return;
     cmbFilterType_->setCurrentIndex(type >= 1 && type <= cmbFilterType_->count() ? type - 1 : -1);
     Filt_BW_LowFreq(settings_.Filt_BW_LowF());
     Filt_BW_HighFreq(settings_.Filt_BW_HighF());
@@ -228,11 +241,15 @@ void frmFilterOptions::Filt_BW_Type(int type)
 
 void frmFilterOptions::Filt_BW_HighFreq(double hz)
 {
+    if (!controlsMade())
+        return;
     txtFreq_[1]->setText(lMisc_FormatInvariant(hz, QStringLiteral("0")));
 }
 
 void frmFilterOptions::Filt_BW_LowFreq(double hz)
 {
+    if (!controlsMade())
+        return;
     txtFreq_[0]->setText(lMisc_FormatInvariant(hz, QStringLiteral("0")));
 }
 

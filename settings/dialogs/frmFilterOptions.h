@@ -31,7 +31,10 @@ public:
 
     // Links itself to `settings` as their filter dialog until it is destroyed.
     // With a host, dragging the window re-stacks the docked instrument windows.
-    frmFilterOptions(cls_GeneralSettings& settings, bw::InstrumentHost* host, QWidget* parent = nullptr);
+    // `when` says when the controls are built (the main window's waits for the
+    // first showing).
+    frmFilterOptions(cls_GeneralSettings& settings, bw::InstrumentHost* host, QWidget* parent = nullptr,
+                     Build when = Build::Now);
     ~frmFilterOptions() override;
 
     // Shows the window with the settings' current values and gives it the focus

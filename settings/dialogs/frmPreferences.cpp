@@ -33,17 +33,19 @@ bool isNumberBoxKey(QChar c)
 } // namespace
 
 frmPreferences::frmPreferences(cls_GeneralSettings& settings, bw::InstrumentHost* host,
-                               std::function<void()> restartProgram, QWidget* parent)
+                               std::function<void()> restartProgram, QWidget* parent, Build when)
     : nkToolWindow(QStringLiteral("Preferences"), parent), settings_(settings), host_(host),
       restartProgram_(std::move(restartProgram))
 {
-    buildControls();
+    makeControls(when, [this] {
+        buildControls();
+        showSettings();
+    });
     connect(this, &nkToolWindow::Moved, this, [this] {
         if (host_)
             host_->MoveDockedWindows(this);
     });
     settings_.LinkPreferences(this);
-    showSettings();
     hide();
 }
 
@@ -216,9 +218,13 @@ void frmPreferences::restoreDefaults(bool& cancel)
 }
 
 // ---- what the settings show ---------------------------------------------------------------
+// Before the controls are made there is nothing to show: they show the settings when made
+// and every time the window is shown.
 
 void frmPreferences::BMPExportMode(int mode)
 {
+    if (!controlsMade())
+        return;
     if (mode < 0 || mode > 3)
         return;
     for (int i = 0; i < 4; ++i)
@@ -229,36 +235,50 @@ void frmPreferences::BMPExportMode(int mode)
 
 void frmPreferences::BMPCustomWidth(int pixels)
 {
+    if (!controlsMade())
+        return;
     txtWidth_->setText(QString::number(pixels));
 }
 
 void frmPreferences::BMPCustomHeight(int pixels)
 {
+    if (!controlsMade())
+        return;
     txtHeight_->setText(QString::number(pixels));
 }
 
 void frmPreferences::ConnectToSerial(bool on)
 {
+    if (!controlsMade())
+        return;
     optConnect_[0]->setValue(on ? 0 : 1);
     optConnect_[1]->setValue(on ? 1 : 0);
 }
 
 void frmPreferences::ConnectSerial(const QString& serial)
 {
+    if (!controlsMade())
+        return;
     txtSerial_->setText(serial);
 }
 
 void frmPreferences::AlwaysLaunchDSO(bool on)
 {
+    if (!controlsMade())
+        return;
     chkLaunchDSO_->setValue(on ? 1 : 0);
 }
 
 void frmPreferences::AlwaysLaunchAna(bool on)
 {
+    if (!controlsMade())
+        return;
     chkLaunchAna_->setValue(on ? 1 : 0);
 }
 
 void frmPreferences::AutoPreviewImage(bool on)
 {
+    if (!controlsMade())
+        return;
     chkAutoPreview_->setValue(on ? 1 : 0);
 }

@@ -31,9 +31,10 @@ public:
     // Links itself to `settings` as their preferences dialog until it is
     // destroyed. restartProgram ends the program without writing its settings and
     // starts it again (the application's restart); with a host, dragging the
-    // window re-stacks the docked instrument windows.
+    // window re-stacks the docked instrument windows. `when` says when the
+    // controls are built (the main window's waits for the first showing).
     frmPreferences(cls_GeneralSettings& settings, bw::InstrumentHost* host, std::function<void()> restartProgram,
-                   QWidget* parent = nullptr);
+                   QWidget* parent = nullptr, Build when = Build::Now);
     ~frmPreferences() override;
 
     // Shows the window with the settings' current values and gives it the focus.

@@ -1,7 +1,11 @@
 #include "Artwork.h"
+#include "ArtworkDraw.h"
+#include "ArtworkTable.h"
 
+#include <QCursor>
 #include <QImage>
 #include <QPainter>
+#include <QSvgRenderer>
 
 #include <gtest/gtest.h>
 
@@ -55,6 +59,30 @@ TEST(Artwork, EveryIconRendersCrispAtRatiosOneAndTwo)
         EXPECT_GT(inkedPixels(one.toImage()), logical.width() * logical.height() / 8);
         EXPECT_FALSE(isPlainUpscale(fine));
     }
+}
+
+// At ratio 1 the pictures come drawn ahead at build time: each must be what its
+// SVG draws now (a drawing changed without the pictures drawn again shows here).
+TEST(Artwork, PicturesDrawnAheadAreWhatTheirSvgDraws)
+{
+    const auto drawnNow = [](const bw::art::table::Picture& p) {
+        QSvgRenderer svg(QStringLiteral(":/artwork/%1.svg").arg(QLatin1String(p.file)));
+        return bw::art::drawPicture(svg, QSize(p.width, p.height));
+    };
+    const auto same = [](const QPixmap& shown, const QImage& drawn) {
+        return shown.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied) == drawn;
+    };
+    for (const auto& p : bw::art::table::kIcons) {
+        SCOPED_TRACE(p.key);
+        EXPECT_TRUE(same(bw::art::instIcon(QLatin1String(p.key), 1.0), drawnNow(p)));
+    }
+    for (const auto& p : bw::art::table::kPointers) {
+        SCOPED_TRACE(p.key);
+        QCursor cursor;
+        ASSERT_TRUE(bw::art::mousePointer(QLatin1String(p.key), cursor, 1.0));
+        EXPECT_TRUE(same(cursor.pixmap(), drawnNow(p)));
+    }
+    EXPECT_TRUE(same(bw::art::logo(bw::art::logoSize(), 1.0), drawnNow(bw::art::table::kLogo)));
 }
 
 // Markers of one family differ from each other (a copy-paste slip would show

@@ -167,6 +167,36 @@ TEST_F(FilterDialogTest, ChangesMadeElsewhereShowInTheOpenWindow)
     EXPECT_EQ(box(0)->text(), "440");
 }
 
+// The main window's dialog makes its controls when first shown: then it has its
+// full size and shows what the settings hold at that moment.
+TEST(FilterDialogMadeWhenShown, OpensWithTheSettingsOfThatMoment)
+{
+    bw::ui::ScriptedUi ui;
+    bw::ui::ScopedService scoped{ui};
+    cls_GeneralSettings settings;
+    frmFilterOptions dialog(settings, nullptr, nullptr, nkToolWindow::Build::WhenShown);
+    EXPECT_TRUE(dialog.findChildren<QLineEdit*>().isEmpty()) << "no controls while it waits";
+
+    // Changed while it waits (a configuration loaded, a unit connected).
+    settings.SetFilt_50_Enabled(true);
+    settings.SetFilt_BWType(9);
+    settings.SetFilt_BW_LowF(1234);
+    settings.SetFilt_BW_HighF(2345);
+    for (int showing = 1; showing <= 2; ++showing) {
+        SCOPED_TRACE(showing);
+        dialog.ShowAndFocus();
+        ASSERT_EQ(dialog.findChildren<QLineEdit*>().size(), 2) << "made once";
+        EXPECT_EQ(dialog.findChild<nkGlowButton*>("chkFilter0")->Value(), 0);
+        EXPECT_EQ(dialog.findChild<nkGlowButton*>("chkFilter1")->Value(), 1);
+        EXPECT_EQ(dialog.findChild<QComboBox*>("cmbFilterType")->currentIndex(), 8);
+        EXPECT_EQ(dialog.findChild<QLineEdit*>("txtFreq0")->text(), "1234");
+        EXPECT_EQ(dialog.findChild<QLineEdit*>("txtFreq1")->text(), "2345");
+        EXPECT_EQ(dialog.findChild<QLabel*>("lblFreqCaption1")->text(), "Notch Frequency 2:");
+        dialog.hide();
+    }
+    EXPECT_EQ(dialog.size(), frmFilterOptions(settings, nullptr).size());
+}
+
 TEST_F(FilterDialogTest, ControlsReachTheSimulatedUnit)
 {
     SimBench bench;

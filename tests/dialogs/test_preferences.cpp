@@ -210,6 +210,35 @@ TEST_F(PreferencesTest, RestoreDefaultsAsksDeletesTheSettingsFileAndRestarts)
     SetDataFolder(QString());
 }
 
+// The main window's dialog makes its controls when first shown: then it has its
+// full size and shows what the settings hold at that moment.
+TEST(PreferencesMadeWhenShown, OpensWithTheSettingsOfThatMoment)
+{
+    bw::ui::ScriptedUi ui;
+    bw::ui::ScopedService scoped{ui};
+    cls_GeneralSettings settings;
+    frmPreferences dialog(settings, nullptr, {}, nullptr, nkToolWindow::Build::WhenShown);
+    EXPECT_TRUE(dialog.findChildren<QLineEdit*>().isEmpty()) << "no controls while it waits";
+
+    settings.SetBMPExportMode(2);
+    settings.SetBMPCustomWidth(1000);
+    settings.SetConnectToSerial(true);
+    settings.SetConnectSerial("SN110042");
+    settings.SetAlwaysLaunchAna(false);
+    dialog.ShowAndFocus();
+    const auto lit = [&dialog](const char* name) { return dialog.findChild<nkGlowButton*>(name)->Value(); };
+    ASSERT_EQ(dialog.findChildren<QLineEdit*>().size(), 3);
+    EXPECT_EQ(lit("optExport2"), 1);
+    EXPECT_EQ(lit("optExport3"), 0);
+    EXPECT_TRUE(dialog.findChild<QLineEdit*>("txtWidth")->isEnabled());
+    EXPECT_EQ(dialog.findChild<QLineEdit*>("txtWidth")->text(), "1000");
+    EXPECT_EQ(lit("optConnect1"), 1);
+    EXPECT_EQ(dialog.findChild<QLineEdit*>("txtSerial")->text(), "SN110042");
+    EXPECT_EQ(lit("chkLaunchDSO"), 1);
+    EXPECT_EQ(lit("chkLaunchAna"), 0);
+    EXPECT_EQ(dialog.size(), frmPreferences(settings, nullptr, {}).size());
+}
+
 TEST_F(PreferencesTest, DraggingRestacksTheDockedWindows)
 {
     dialog.ShowAndFocus();

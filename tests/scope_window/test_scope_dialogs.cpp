@@ -50,6 +50,20 @@ TEST_F(ScopeWindow, ColourDialogSetsTheSettingAndTheScopeRepaints)
     EXPECT_EQ(host_.calls, QStringList({"ShowColourDialog", "ShowFilterDialog"}));
 }
 
+// The main window's colour dialog makes its buttons when first shown, with the
+// colours of that moment and its full size.
+TEST_F(ScopeWindow, ColourDialogMadeWhenShownOpensWithTheColoursOfThatMoment)
+{
+    frmScopeOptions dialog(settings_, &host_, nullptr, nkToolWindow::Build::WhenShown);
+    EXPECT_EQ(dialog.ColourButton(0), nullptr) << "no buttons while it waits";
+    settings_.SetGridColour(cls_GeneralSettings::rgb(4, 5, 6));
+    dialog.ShowDialog();
+    ASSERT_NE(dialog.ColourButton(1), nullptr);
+    EXPECT_EQ(dialog.ColourButton(1)->OffFaceColour(), QColor(4, 5, 6));
+    EXPECT_EQ(dialog.ColourButton(0)->OffFaceColour(), QColor(63, 63, 63));
+    EXPECT_EQ(dialog.size(), frmScopeOptions(settings_).size());
+}
+
 TEST_F(ScopeWindow, DebugSliderEndsOnThePacketSizeTheUnitReadBack)
 {
     {

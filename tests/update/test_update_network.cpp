@@ -3,6 +3,7 @@
 
 #include "LocalHttpServer.h"
 
+#include "NetworkModule.h"
 #include "NetworkTransfer.h"
 #include "cls_GeneralSettings.h"
 #include "cls_VersionCheck.h"
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -199,6 +201,30 @@ TEST(UpdateCheckOverHttp, RedirectRules)
     // From https, plain http is never followed, not even on the same host.
     EXPECT_FALSE(NetworkTransfer::RedirectAllowed(QUrl("https://www.example.com/v.txt"),
                                                   QUrl("http://www.example.com/v.txt")));
+}
+
+TEST(NetworkModule, LoadedWhereTheProgramLooksOrTheCheckSaysWhyItCannotRun)
+{
+    LocalHttpServer server([](const QString& path) {
+        return path == "/versions.txt" ? Answer{200, versionsFor("1.0.48")} : Answer{404, {}};
+    });
+    const TransferResult got = LoadNetworkTransfer()->Get(server.address() + "versions.txt", 5000, 64 * 1024);
+    EXPECT_TRUE(got.ok) << got.errorDescription.toStdString();
+    EXPECT_EQ(got.body, versionsFor("1.0.48"));
+
+    QTemporaryDir nowhere;
+    const std::unique_ptr<VersionTransfer> missing = LoadNetworkTransfer({nowhere.path()});
+    cls_VersionCheck check(*missing);
+    check.SetSiteAddress(server.address());
+    check.AddProductToCheck("Suite", "4630InstrumentSuite", "", 0, "1.0.47");
+    bool upToDate = true;
+    QString error;
+    check.CheckProductVersions(upToDate, error, false);
+    EXPECT_EQ(check.Report().state, VersionReport::State::DownloadFailed);
+    EXPECT_FALSE(upToDate);
+    EXPECT_TRUE(error.startsWith("Error [99] The program's network module could not be loaded: ")) << error.toStdString();
+    EXPECT_TRUE(error.contains(nowhere.path() + "/benchware-network.so")) << error.toStdString();
+    EXPECT_EQ(server.requests().size(), 1) << "only the loaded module's request reached the server";
 }
 
 TEST(UpdateWindow, ShowsTheReportOpensItsLinksAndRunsTwice)
