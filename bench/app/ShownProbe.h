@@ -30,18 +30,14 @@ public:
             return false;
         for (QWidget* widget : QApplication::topLevelWidgets()) {
             if (widget->windowHandle() == window && isTarget_(widget)) {
-                // The window paints while its exposure is handled: the moment
-                // comes right after.
-                QMetaObject::invokeMethod(
-                    QCoreApplication::instance(),
-                    [] {
-                        timespec now{};
-                        clock_gettime(CLOCK_MONOTONIC, &now);
-                        std::printf("SHOWN %lld\n", static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
-                        std::fflush(stdout);
-                        _exit(0);
-                    },
-                    Qt::QueuedConnection);
+                // The window handles its exposure now (it paints and its pixels go
+                // to the screen); the moment is right after.
+                static_cast<QObject*>(window)->event(event);
+                timespec now{};
+                clock_gettime(CLOCK_MONOTONIC, &now);
+                std::printf("SHOWN %lld\n", static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
+                std::fflush(stdout);
+                _exit(0);
             }
         }
         return false;
