@@ -272,6 +272,37 @@ private:
     long minAt_ = 0, maxAt_ = 0;
 };
 
+// Draws the line through points [start, end] when each lies inside the limits,
+// breaks nothing and falls in a device column of its own right of the one
+// before (a spectrum, a sparse trace): TracePolyline would keep every one of
+// them in turn, and this is that line without its bookkeeping. Returns false,
+// having drawn nothing, when they are not such points.
+bool drawSparseLine(GraphSurface &surface, const TraceMap &map, const TraceLimits &limits, double width,
+                    const double *xs, const double *ys, long start, long end)
+{
+    // More points than the `width` (paint units) has columns: some share one.
+    if (static_cast<double>(end - start) > width / surface.unitsPerDevicePixel() + 1)
+        return false;
+    std::vector<QPointF> points;
+    points.reserve(static_cast<std::size_t>(end - start + 1));
+    long column = std::numeric_limits<long>::min();
+    for (long i = start; i <= end; ++i) {
+        const double x = xs[i], y = ys[i];
+        if (!(x >= limits.xMin && x <= limits.xMax && y >= limits.yMin && y <= limits.yMax)
+            || (limits.delimited && x == limits.xDelimiter && y == limits.yDelimiter))
+            return false;
+        const QPointF p = map(x, y);
+        const long c = surface.deviceColumn(p.x());
+        if (c <= column)
+            return false;
+        column = c;
+        points.push_back(p);
+    }
+    if (points.size() > 1)
+        surface.drawPolyline(points.data(), static_cast<int>(points.size()));
+    return true;
+}
+
 } // namespace
 
 clsGraph::clsGraph()
@@ -735,6 +766,8 @@ void clsGraph::paintTrace(int trace, Columns data, long P, long start, long end)
     selectPen(lineElem);
     const BwColor barColor = elements_[static_cast<std::size_t>(lineElem)].Color;
 
+    if (lines && !dots && !xLog && !yLog && drawSparseLine(*surface_, toPaint, limits, vpWidth_, xs, ys, start, end))
+        return;
     TracePolyline polyline(*surface_, &toPaint, end - start + 1);
     std::vector<QPointF> dotPoints;
     bool penDown = false;
