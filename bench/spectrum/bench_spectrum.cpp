@@ -26,6 +26,7 @@
 //
 // Options: --no-stream (repaint only), --stream-seconds N.
 
+#include "BenchPairs.h"
 #include "Hwc.h"
 #include "RecordingHost.h"
 #include "KelmRecords.h"
@@ -60,7 +61,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <map>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -131,22 +132,22 @@ struct Display {
 
     // What the window does for a new spectrum (the n-th): its scene, the frame
     // brought up to date, and the paint event that follows for the part that
-    // changed, copying it into `image` (the backing store). Returns that part's pixels.
-    long repaint(QImage& image, bw::SpectrumScreen& screen, clsGraph& graph, std::size_t n)
+    // changed, copying it into `image` (the backing store).
+    void repaint(QImage& image, bw::SpectrumScreen& screen, clsGraph& graph, std::size_t n)
+    {
+        repaint(image, screen, graph, spectra[n % spectra.size()]);
+    }
+    void repaint(QImage& image, bw::SpectrumScreen& screen, clsGraph& graph, const bw::SignalArray& spectrum)
     {
         const QRectF area(0, 0, kImage.width() * 15.0, kImage.height() * 15.0);
         bw::SpectrumScene scene = window->Scene();
-        scene.spectrum = &spectra[n % spectra.size()];
+        scene.spectrum = &spectrum;
         const QRegion changed = screen.render(graph, kImage, 1.0, area, scene, 15);
         QPainter painter(&image);
         painter.setClipRegion(changed); // the paint event's
         bw::SpectrumScene again = window->Scene();
         again.spectrum = scene.spectrum;
         screen.paint(painter, changed, graph, area, again, 15);
-        long pixels = 0;
-        for (const QRect& r : changed)
-            pixels += static_cast<long>(r.width()) * r.height();
-        return pixels;
     }
 
     // The whole display drawn at once into `image` (another spectrum when given).
@@ -190,40 +191,46 @@ QImage blankImage()
     return image;
 }
 
-void BM_Polyline(benchmark::State& state)
-{
-    const std::vector<QPointF> points = display().polylinePoints();
-    QImage image = blankImage();
-    for (auto _ : state) {
-        QPainter painter(&image);
+// The baseline: QPainter drawing the spectrum's points as one polyline.
+class Polyline {
+public:
+    Polyline() : points_(display().polylinePoints()), image_(blankImage()) {}
+    void operator()()
+    {
+        QPainter painter(&image_);
         painter.setPen(QPen(QColor(0, 255, 0), 1));
-        painter.drawPolyline(points.data(), static_cast<int>(points.size()));
+        painter.drawPolyline(points_.data(), static_cast<int>(points_.size()));
         painter.end();
         benchmark::ClobberMemory();
     }
-}
+
+private:
+    std::vector<QPointF> points_;
+    QImage image_;
+};
 
 // The window's repaint of a new spectrum: the frame brought up to date where the
 // spectrum changed, that part copied to the screen.
-void BM_Repaint(benchmark::State& state)
+void BM_RepaintVsPolyline(benchmark::State& state)
 {
     QImage image = blankImage();
     clsGraph graph;
     bw::SpectrumScreen screen;
     std::size_t n = 0;
     display().repaint(image, screen, graph, n++);
-    long pixels = 0;
-    for (auto _ : state) {
-        pixels += display().repaint(image, screen, graph, n++);
-        benchmark::ClobberMemory();
-    }
+    Polyline polyline;
+    bwbench::runPaired(state, bwbench::Ratio::TimeOverBaseline,
+                       [&] {
+                           display().repaint(image, screen, graph, n++);
+                           benchmark::ClobberMemory();
+                       },
+                       polyline);
     if (screen.backdropsDrawn() != 1)
         state.SkipWithError("the backdrop was drawn again");
-    state.counters["px"] = static_cast<double>(pixels) / static_cast<double>(state.iterations());
 }
 
 // The same when every bin changes (each spectrum raised or lowered by 1 dB in turn).
-void BM_RepaintEveryBin(benchmark::State& state)
+void BM_RepaintEveryBinVsPolyline(benchmark::State& state)
 {
     QImage image = blankImage();
     clsGraph graph;
@@ -231,76 +238,69 @@ void BM_RepaintEveryBin(benchmark::State& state)
     bw::SignalArray spectra[2] = {display().spectra.back(), display().spectra.back()};
     for (double& y : spectra[1].y)
         y += 1;
-    const QRectF area(0, 0, kImage.width() * 15.0, kImage.height() * 15.0);
     std::size_t n = 0;
-    for (auto _ : state) {
-        bw::SpectrumScene scene = display().window->Scene();
-        scene.spectrum = &spectra[n++ % 2];
-        const QRegion changed = screen.render(graph, kImage, 1.0, area, scene, 15);
-        QPainter painter(&image);
-        painter.setClipRegion(changed);
-        screen.paint(painter, changed, graph, area, display().window->Scene(), 15);
-        benchmark::ClobberMemory();
-    }
+    Polyline polyline;
+    bwbench::runPaired(state, bwbench::Ratio::TimeOverBaseline,
+                       [&] {
+                           display().repaint(image, screen, graph, spectra[n++ % 2]);
+                           benchmark::ClobberMemory();
+                       },
+                       polyline);
 }
 
 // The repaint after a change of settings or colours: the backdrop drawn again into its image.
-void BM_RepaintNewBackdrop(benchmark::State& state)
+void BM_RepaintNewBackdropVsPolyline(benchmark::State& state)
 {
     QImage image = blankImage();
     clsGraph graph;
     bw::SpectrumScreen screen;
     std::size_t n = 0;
-    for (auto _ : state) {
-        screen.invalidate();
-        display().repaint(image, screen, graph, n++);
-        benchmark::ClobberMemory();
-    }
+    Polyline polyline;
+    bwbench::runPaired(state, bwbench::Ratio::TimeOverBaseline,
+                       [&] {
+                           screen.invalidate();
+                           display().repaint(image, screen, graph, n++);
+                           benchmark::ClobberMemory();
+                       },
+                       polyline);
 }
 
 // The whole display drawn at once (images and paper), and the trace alone (drawn
 // over a painted display, as the graph draws it).
-void BM_WholeDisplay(benchmark::State& state)
+void BM_WholeDisplayVsPolyline(benchmark::State& state)
 {
     QImage image = blankImage();
     clsGraph graph;
-    for (auto _ : state) {
-        display().paintWhole(image, graph);
-        benchmark::ClobberMemory();
-    }
+    Polyline polyline;
+    bwbench::runPaired(state, bwbench::Ratio::TimeOverBaseline,
+                       [&] {
+                           display().paintWhole(image, graph);
+                           benchmark::ClobberMemory();
+                       },
+                       polyline);
 }
-void BM_TraceAlone(benchmark::State& state)
+void BM_TraceAloneVsPolyline(benchmark::State& state)
 {
     QImage image = blankImage();
     clsGraph graph;
     display().paintWhole(image, graph);
-    for (auto _ : state) {
-        QPainter painter(&image);
-        PainterSurface surface(painter, GraphSurface::Picture, 15);
-        graph.SetPaintObject(&surface);
-        graph.PaintGraph(display().model.Spectrum(), true);
-        graph.SetPaintObject(nullptr);
-        benchmark::ClobberMemory();
-    }
+    Polyline polyline;
+    bwbench::runPaired(state, bwbench::Ratio::TimeOverBaseline,
+                       [&] {
+                           QPainter painter(&image);
+                           PainterSurface surface(painter, GraphSurface::Picture, 15);
+                           graph.SetPaintObject(&surface);
+                           graph.PaintGraph(display().model.Spectrum(), true);
+                           graph.SetPaintObject(nullptr);
+                           benchmark::ClobberMemory();
+                       },
+                       polyline);
 }
-BENCHMARK(BM_Polyline)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Repaint)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RepaintEveryBin)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RepaintNewBackdrop)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_WholeDisplay)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_TraceAlone)->Unit(benchmark::kMicrosecond);
-
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
+BENCHMARK(BM_RepaintVsPolyline)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RepaintEveryBinVsPolyline)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RepaintNewBackdropVsPolyline)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WholeDisplayVsPolyline)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TraceAloneVsPolyline)->Unit(benchmark::kMicrosecond);
 
 // Counts the paint events of a widget.
 class PaintCounter : public QObject {
@@ -412,31 +412,19 @@ int main(int argc, char** argv)
         else
             args.push_back(argv[i]);
     }
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto time = [&](const char* name) {
-        const auto it = reporter.times.find(name);
-        return it == reporter.times.end() ? -1.0 : it->second;
-    };
-    const double base = time("BM_Polyline"), repaint = time("BM_Repaint");
-    if (base > 0 && repaint > 0) {
-        std::printf("\nrepaint of a new spectrum, %dx%d px, %zu bins + peak hold, cursors, readouts and maximum "
-                    "marker,\nwhat changed of the kept display repainted (the window's repaint for every spectrum)\n",
-                    kImage.width(), kImage.height(), display().model.Spectrum().size());
-        std::printf("%14s %12s %8s\n", "polyline us", "repaint us", "ratio");
-        std::printf("%14.1f %12.1f %8.3f   (target <= 0.5)\n", base, repaint, repaint / base);
-        const double everyBin = time("BM_RepaintEveryBin"), cold = time("BM_RepaintNewBackdrop"),
-                     whole = time("BM_WholeDisplay"), trace = time("BM_TraceAlone");
-        std::printf("the same repaint when every bin changes: %.1f us (%.3f)\n", everyBin, everyBin / base);
-        std::printf("the repaint drawing the backdrop again (settings or colours changed; a new size also takes a "
-                    "new image): %.1f us (%.3f)\n",
-                    cold, cold / base);
-        std::printf("the whole display at once (images, paper): %.1f us (%.3f); the trace alone %.1f us (%.3f)\n",
-                    whole, whole / base, trace, trace / base);
-    }
-    benchmark::Shutdown();
+    display(); // the spectra and the window, before anything is timed
+    const double none = std::numeric_limits<double>::quiet_NaN();
+    bwbench::runMain(static_cast<int>(args.size()), args.data(), "bench_spectrum",
+                     {{"BM_RepaintVsPolyline", "spectrum repaint for a new spectrum / polyline",
+                       bwbench::Ratio::TimeOverBaseline, 0.5},
+                      {"BM_RepaintEveryBinVsPolyline", "the same, every bin changed / polyline",
+                       bwbench::Ratio::TimeOverBaseline, none},
+                      {"BM_RepaintNewBackdropVsPolyline", "the same, backdrop drawn again / polyline",
+                       bwbench::Ratio::TimeOverBaseline, none},
+                      {"BM_WholeDisplayVsPolyline", "whole display (images, paper) / polyline",
+                       bwbench::Ratio::TimeOverBaseline, none},
+                      {"BM_TraceAloneVsPolyline", "the trace alone / polyline", bwbench::Ratio::TimeOverBaseline,
+                       none}});
     if (streaming && !stream(seconds))
         return 1;
     return 0;
