@@ -67,6 +67,13 @@ void copyPixels(const QImage& from, QImage& to, const QRect& rect)
     copyPixels(from, rect, to, rect.topLeft());
 }
 
+// A rectangle scaled by `factor`: twips to device pixels, device pixels to
+// logical ones and back.
+QRectF scaled(const QRectF& r, double factor)
+{
+    return QRectF(r.left() * factor, r.top() * factor, r.width() * factor, r.height() * factor);
+}
+
 // The logical pixels covering device pixels.
 QRegion logical(const QRegion& device, double dpr)
 {
@@ -74,7 +81,7 @@ QRegion logical(const QRegion& device, double dpr)
         return device;
     QRegion out;
     for (const QRect& r : device)
-        out += QRectF(r.left() / dpr, r.top() / dpr, r.width() / dpr, r.height() / dpr).toAlignedRect();
+        out += scaled(r, 1 / dpr).toAlignedRect();
     return out;
 }
 
@@ -170,32 +177,27 @@ QRegion SpectrumScreen::render(clsGraph& graph, QSize devicePixels, double dpr, 
             PainterSurface surface(painter, GraphSurface::Picture, tpp);
             PaintSpectrum(graph, surface, area, SpectrumTarget::Screen, scene, tpp, SpectrumLayers::Backdrop);
         }
-        if (frame_.size() != backdrop_.size()) {
+        if (frame_.size() != backdrop_.size())
             frame_ = QImage(devicePixels, QImage::Format_RGB32);
-            frame_.setDevicePixelRatio(dpr);
-        }
         frame_.setDevicePixelRatio(dpr);
         copyPixels(backdrop_, frame_, backdrop_.rect());
         key_ = std::move(key);
         valid_ = true;
         ++backdropsDrawn_;
         overlay_.clear();
-        // Device x of a frequency on the plot, as the graph places the screen's band.
-        const QRectF plot = SpectrumPlotRect(area, scene.cursorsOn);
-        xPerHz_ = scene.hSpan > 0 ? plot.width() / scene.hSpan * dpr / tpp : 0;
-        xAt_ = plot.left() * dpr / tpp - (scene.displayCenter - scene.hSpan / 2) * xPerHz_;
-        // Device y of a level: y = yAt_ - dBV * yPerDb_ (the graph's span a hair taller than the setting's).
-        yPerDb_ = scene.vSpan > 0 ? plot.height() / (scene.vSpan * 1.001) * dpr / tpp : 0;
-        yAt_ = plot.bottom() * dpr / tpp + (scene.vref - scene.vSpan) * yPerDb_;
     }
 
+    // Device pixels of a point on the plot, as the graph places the screen's band
+    // (its span a hair taller than the setting's).
+    const double devicePerTwip = dpr / tpp;
+    const QRectF plot = scaled(SpectrumPlotRect(area, scene.cursorsOn), devicePerTwip);
+    xPerHz_ = scene.hSpan > 0 ? plot.width() / scene.hSpan : 0;
+    xAt_ = plot.left() - (scene.displayCenter - scene.hSpan / 2) * xPerHz_;
+    yPerDb_ = scene.vSpan > 0 ? plot.height() / (scene.vSpan * 1.001) : 0;
+    yAt_ = plot.bottom() + (scene.vref - scene.vSpan) * yPerDb_;
     // Where the trace may draw: the plot and its frame, with a thin pen's reach.
-    const QRectF plot = SpectrumPlotRect(area, scene.cursorsOn);
-    const QRect zone = QRectF(plot.left() * dpr / tpp, plot.top() * dpr / tpp, plot.width() * dpr / tpp,
-                              plot.height() * dpr / tpp)
-                           .toAlignedRect()
-                           .adjusted(-kTraceReach, -kTraceReach, kTraceReach, kTraceReach)
-                       & frame_.rect();
+    const QRect zone =
+        plot.toAlignedRect().adjusted(-kTraceReach, -kTraceReach, kTraceReach, kTraceReach) & frame_.rect();
     // Frequencies rise along a spectrum (a damaged one is drawn again whole).
     const bool sorted = std::is_sorted(spectrum.x.begin(), spectrum.x.end());
     std::vector<Part> traceParts = whole ? std::vector<Part>{} : changedParts(spectrum, sorted, zone);
@@ -245,8 +247,7 @@ QRegion SpectrumScreen::render(clsGraph& graph, QSize devicePixels, double dpr, 
                 painter.setClipRegion(logical(changed, dpr)); // the frame, over every part
                 return;
             }
-            const QRect& r = traceParts[i].rect;
-            painter.setClipRect(QRectF(r.left() / dpr, r.top() / dpr, r.width() / dpr, r.height() / dpr));
+            painter.setClipRect(scaled(traceParts[i].rect, 1 / dpr));
         });
         painter.restore();
     }
@@ -257,8 +258,7 @@ QRegion SpectrumScreen::render(clsGraph& graph, QSize devicePixels, double dpr, 
         BoundsSurface within(surface, kOverlayReach);
         std::vector<QRectF> parts;
         for (const Part& part : traceParts)
-            parts.emplace_back(part.rect.left() * tpp / dpr, part.rect.top() * tpp / dpr, part.rect.width() * tpp / dpr,
-                               part.rect.height() * tpp / dpr);
+            parts.push_back(scaled(part.rect, 1 / devicePerTwip));
         within.keepTo(std::move(parts));
         PaintSpectrum(graph, within, area, SpectrumTarget::Screen, scene, tpp, SpectrumLayers::Overlay, &layout_);
         painter.restore();
@@ -270,10 +270,7 @@ QRegion SpectrumScreen::render(clsGraph& graph, QSize devicePixels, double dpr, 
         layout_ = PaintSpectrum(graph, bounds, area, SpectrumTarget::Screen, scene, tpp, SpectrumLayers::Overlay);
         overlay_.clear();
         for (const QRectF& r : bounds.drawn()) {
-            const QRect device =
-                QRectF(r.left() * dpr / tpp, r.top() * dpr / tpp, r.width() * dpr / tpp, r.height() * dpr / tpp)
-                    .toAlignedRect()
-                & frame_.rect();
+            const QRect device = scaled(r, devicePerTwip).toAlignedRect() & frame_.rect();
             if (!device.isEmpty()) {
                 overlay_.push_back(device);
                 changed += device;
@@ -282,8 +279,7 @@ QRegion SpectrumScreen::render(clsGraph& graph, QSize devicePixels, double dpr, 
     }
     shown_ = scene;
     shown_.spectrum = nullptr;
-    if (shownSpectrum_ != spectrum)
-        shownSpectrum_ = spectrum;
+    shownSpectrum_ = spectrum;
     return whole ? QRegion(QRect(QPoint(), QSizeF(QSizeF(devicePixels) / dpr).toSize())) : logical(changed, dpr);
 }
 
@@ -311,10 +307,8 @@ QRegion SpectrumScreen::paint(QPainter& painter, const QRegion& region, clsGraph
         for (const QRect& r : inside)
             copyPixels(frame_, r, *image, r.topLeft() + offset);
     } else {
-        for (const QRect& r : region) {
-            const QRectF source(r.left() * dpr, r.top() * dpr, r.width() * dpr, r.height() * dpr);
-            painter.drawImage(QRectF(r), frame_, source);
-        }
+        for (const QRect& r : region)
+            painter.drawImage(QRectF(r), frame_, scaled(r, dpr));
     }
     return changed - region;
 }
