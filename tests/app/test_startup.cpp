@@ -179,7 +179,8 @@ TEST_F(StartupTest, ARestartAfterAResetWritesNothingAndStartsAgainWithDefaults)
     ASSERT_NE(restore, nullptr);
     ui_.queueAnswer(bw::ui::Answer::Yes);
     restore->performClick();
-    runEvents(0);
+    // The program closes through queued steps: on a slow (sanitizer) build they take more than one pass.
+    runEventsUntil([] { return g_Main == nullptr; }, 5000);
     ASSERT_EQ(ui_.messages().size(), 1u) << "the dialog's question, no close prompt";
     EXPECT_EQ(ui_.messages()[0].title, QStringLiteral("Confirm Restore Default Settings"));
     EXPECT_EQ(g_Main, nullptr);
