@@ -82,6 +82,55 @@ PainterSurface::PainterSurface(QPainter &painter, Kind kind, double unitsPerPixe
     setPen(0, 1, 0);
 }
 
+PainterSurface::~PainterSurface()
+{
+    unclipPainter();
+}
+
+void PainterSurface::clipTo(std::span<const QRect> pixels)
+{
+    unclipPainter();
+    clip_.assign(pixels.begin(), pixels.end());
+}
+
+void PainterSurface::clipPainter()
+{
+    if (clip_.empty() || painterClipped_)
+        return;
+    // Set over a saved state and dropped by restoring it: Qt's raster engine
+    // leaves a region clip set after setClipping(false) open.
+    painter_.save();
+    painterClipped_ = true;
+    const auto logical = [this](const QRect &r) {
+        return QRectF(r.x() / dpr_, r.y() / dpr_, r.width() / dpr_, r.height() / dpr_);
+    };
+    if (clip_.size() == 1) {
+        painter_.setClipRect(logical(clip_.front()));
+        return;
+    }
+    QRegion region;
+    for (const QRect &r : clip_)
+        region += dpr_ == 1.0 ? r : logical(r).toAlignedRect();
+    painter_.setClipRegion(region);
+}
+
+void PainterSurface::unclipPainter()
+{
+    if (!painterClipped_)
+        return;
+    // The state set since stays; only the clip goes.
+    const QPen pen = painter_.pen();
+    const QBrush brush = painter_.brush();
+    const QFont font = painter_.font();
+    const QPainter::CompositionMode mode = painter_.compositionMode();
+    painter_.restore();
+    painter_.setPen(pen);
+    painter_.setBrush(brush);
+    painter_.setFont(font);
+    painter_.setCompositionMode(mode);
+    painterClipped_ = false;
+}
+
 double PainterSurface::twipsPerPixel(const QPaintDevice &device)
 {
     const int dpi = device.logicalDpiX();
@@ -90,7 +139,13 @@ double PainterSurface::twipsPerPixel(const QPaintDevice &device)
 
 long PainterSurface::deviceColumn(double x) const
 {
-    return static_cast<long>(std::floor(x / upp_ * dpr_));
+    const double column = x / upp_ * dpr_;
+    // floor() without a call into the maths library: a trace asks for every point's column.
+    if (std::abs(column) < 1e15) {
+        const auto whole = static_cast<long>(column);
+        return whole - (column < static_cast<double>(whole));
+    }
+    return static_cast<long>(std::floor(column));
 }
 
 QRectF PainterSurface::px(const QRectF &r) const
@@ -100,6 +155,12 @@ QRectF PainterSurface::px(const QRectF &r) const
 
 void PainterSurface::setPen(BwColor color, double width, int style)
 {
+    // The same pen again, still the painter's (a trace in pieces sets it for each).
+    if (penSet_ && color == penSetting_.color && width == penSetting_.width && style == penSetting_.style
+        && painter_.pen() == pen_)
+        return;
+    penSet_ = true;
+    penSetting_ = {color, width, style};
     penColor_ = bwToQColor(color);
     // Pictures measure pen widths in pixels, documents in paint units.
     penWidthPx_ = kind_ == Picture ? width : width / upp_;
@@ -114,7 +175,8 @@ void PainterSurface::setPen(BwColor color, double width, int style)
     case 5: qs = Qt::NoPen; break;
     default: break;
     }
-    painter_.setPen(QPen(penColor_, penWidthPx_, qs));
+    pen_ = QPen(penColor_, penWidthPx_, qs);
+    painter_.setPen(pen_);
     // A solid pen one device pixel wide or thinner on a picture: axis-parallel lines
     // are filled as the pixel rows and columns such a line lights.
     thinSolidPen_ = kind_ == Picture && qs == Qt::SolidLine && penWidthPx_ * dpr_ <= 1.0;
@@ -167,6 +229,7 @@ void PainterSurface::clear()
 {
     if (kind_ != Picture || !painter_.device())
         return;
+    clipPainter();
     const QPainter::CompositionMode mode = painter_.compositionMode();
     painter_.setCompositionMode(QPainter::CompositionMode_Source);
     const QPaintDevice *d = painter_.device();
@@ -186,8 +249,9 @@ bool PainterSurface::fillAxisLine(QPointF a, QPointF b)
     // A column is one pixel a row: the same pixels set one by one cost less than
     // a fill of a row each.
     const QPointF ends[2] = {a, b};
-    if (x0 == x1 && y0 != y1 && DrawThinPolyline(painter_, ends, 2))
+    if (x0 == x1 && y0 != y1 && DrawThinPolyline(painter_, ends, 2, clip_))
         return true;
+    clipPainter();
     painter_.fillRect(QRectF(x0 / dpr_, y0 / dpr_, (x1 - x0 + 1) / dpr_, (y1 - y0 + 1) / dpr_), penColor_);
     return true;
 }
@@ -195,8 +259,10 @@ bool PainterSurface::fillAxisLine(QPointF a, QPointF b)
 void PainterSurface::drawLine(QPointF from, QPointF to)
 {
     const QPointF a = px(from), b = px(to);
-    if (!fillAxisLine(a, b))
+    if (!fillAxisLine(a, b)) {
+        clipPainter();
         painter_.drawLine(a, b);
+    }
     current_ = to;
 }
 
@@ -212,10 +278,13 @@ void PainterSurface::drawPolyline(const QPointF *points, int count)
     scratch_.resize(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i)
         scratch_[static_cast<std::size_t>(i)] = px(points[i]);
-    if (count == 1)
-        painter_.drawPoint(scratch_[0]);
-    else if (!DrawThinPolyline(painter_, scratch_.data(), count))
-        painter_.drawPolyline(scratch_.data(), count);
+    if (count == 1 || !DrawThinPolyline(painter_, scratch_.data(), count, clip_)) {
+        clipPainter();
+        if (count == 1)
+            painter_.drawPoint(scratch_[0]);
+        else
+            painter_.drawPolyline(scratch_.data(), count);
+    }
     current_ = points[count - 1];
 }
 
@@ -229,6 +298,7 @@ void PainterSurface::drawRect(const QRectF &rect)
         fillAxisLine(r.topRight(), r.bottomRight());
         return;
     }
+    clipPainter();
     const QBrush brush = painter_.brush();
     painter_.setBrush(Qt::NoBrush);
     painter_.drawRect(r);
@@ -241,12 +311,14 @@ void PainterSurface::fillRect(const QRectF &rect, BwColor color)
     // Both corners belong to the box, so a flat box still covers a row of pixels.
     r.setRight(r.right() + 1.0 / dpr_);
     r.setBottom(r.bottom() + 1.0 / dpr_);
+    clipPainter();
     painter_.fillRect(r, bwToQColor(color));
 }
 
 void PainterSurface::drawCircle(QPointF centre, double radius)
 {
     const double r = radius / upp_;
+    clipPainter();
     painter_.drawEllipse(px(centre), r, r);
 }
 
@@ -254,6 +326,7 @@ void PainterSurface::drawPoints(const QPointF *points, int count)
 {
     if (count <= 0)
         return;
+    clipPainter();
     const QPen pen = painter_.pen();
     painter_.setPen(QPen(penColor_, 0));
     scratch_.resize(static_cast<std::size_t>(count));
@@ -265,6 +338,7 @@ void PainterSurface::drawPoints(const QPointF *points, int count)
 
 void PainterSurface::drawImage(const QRectF &target, const QImage &image)
 {
+    clipPainter();
     painter_.drawImage(px(target), image);
 }
 
@@ -282,6 +356,7 @@ double PainterSurface::textHeight(const QString &) const
 
 void PainterSurface::drawText(const QString &text)
 {
+    clipPainter();
     const QPen pen = painter_.pen();
     painter_.setPen(bwToQColor(textColor_));
     const QPointF p = px(current_);

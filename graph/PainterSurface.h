@@ -16,6 +16,9 @@
 #include <QPainter>
 #include <QStaticText>
 
+#include <span>
+#include <vector>
+
 // Texts laid out in one font, by text.
 using LaidOutTexts = QHash<QString, QStaticText>;
 
@@ -23,6 +26,16 @@ class PainterSurface final : public GraphSurface {
 public:
     // `painter` must be active for the life of the surface.
     PainterSurface(QPainter &painter, Kind kind, double unitsPerPixel);
+    ~PainterSurface() override;
+    PainterSurface(const PainterSurface &) = delete;
+    PainterSurface &operator=(const PainterSurface &) = delete;
+
+    // Keeps what is drawn from now on to the rectangles `pixels` (device pixels),
+    // on a painter with no clip of its own; an empty list ends the limit. Thin
+    // solid lines keep to them pixel by pixel, however many they are; anything
+    // else is drawn through a clip set on the painter when the first such drawing
+    // comes.
+    void clipTo(std::span<const QRect> pixels);
 
     // Twips per logical pixel of a device (15 at 96 dots per inch).
     static double twipsPerPixel(const QPaintDevice &device);
@@ -61,6 +74,10 @@ private:
     // Fills an axis-parallel line of a thin solid pen (pixels a..b); false when the
     // line must be drawn as such.
     bool fillAxisLine(QPointF a, QPointF b);
+    // Sets the clip of clipTo() on the painter, if not yet done, for a drawing of
+    // QPainter's own; unclipPainter() takes it off again.
+    void clipPainter();
+    void unclipPainter();
 
     QPainter &painter_;
     Kind kind_;
@@ -71,10 +88,21 @@ private:
     BwColor backColor_ = bwRGB(255, 255, 255);
     QFontMetricsF metrics_; // of the painter's font on its device, kept by setFont
     LaidOutTexts *texts_;   // the laid-out texts of the font when texts are drawn from them
+    // The pen last set, as asked for and as given to the painter.
+    struct PenSetting {
+        BwColor color;
+        double width;
+        int style;
+    };
+    bool penSet_ = false;
+    PenSetting penSetting_{};
+    QPen pen_;
     QColor penColor_;
     double penWidthPx_ = 1.0;
     bool thinSolidPen_ = false;
     std::vector<QPointF> scratch_;
+    std::vector<QRect> clip_;    // of clipTo(); empty: none
+    bool painterClipped_ = false; // the painter's state saved and clip_ set on it
 };
 
 QColor bwToQColor(BwColor color);

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -53,9 +54,14 @@ int fixed6(double v)
 // none is drawn twice and a turn leaves no gap.
 class SegmentWalker {
 public:
-    SegmentWalker(std::uint32_t *pixels, qsizetype pixelsPerLine, const QRect &device, const QRect &clip,
+    // The pixels are kept to `clip`: rectangles in the order of their left edges
+    // (looked up by their columns when no two share one).
+    SegmentWalker(std::uint32_t *pixels, qsizetype pixelsPerLine, const QRect &device, std::span<const QRect> clip,
                   std::uint32_t colour)
         : pixels_(pixels), pixelsPerLine_(pixelsPerLine), clip_(clip), colour_(colour),
+          apart_(std::adjacent_find(clip.begin(), clip.end(),
+                                    [](const QRect &a, const QRect &b) { return a.right() >= b.left(); })
+                 == clip.end()),
           // Lines are cut a pixel beyond the device, the same on every part of it.
           xMin_(device.left() - 1), xMax_(device.right() + 2), yMin_(device.top() - 1), yMax_(device.bottom() + 2)
     {
@@ -260,16 +266,19 @@ private:
         lastDirection_ = w.direction;
         lastAxisAligned_ = axisAligned;
 
-        // The pixels lie between the walk's first and last: a walk wholly outside
-        // the clip sets none (its ends still join the next segment).
+        // The pixels lie between the walk's first and last: only the clip's
+        // rectangles that this box reaches are walked through (a walk wholly
+        // outside the clip sets none; its ends still join the next segment).
         const Pixel from = at<Steep>(w.a, w.b), to = at<Steep>(w.aEnd - 1, w.b + (w.aEnd - w.a - 1) * w.step);
-        if (std::max(from.x, to.x) >= clip_.left() && std::min(from.x, to.x) <= clip_.right()
-            && std::max(from.y, to.y) >= clip_.top() && std::min(from.y, to.y) <= clip_.bottom()) {
-            do {
-                plot(at<Steep>(w.a, w.b));
-                w.b += w.step;
-            } while (++w.a < w.aEnd);
-        }
+        const QRect box(QPoint(std::min(from.x, to.x), std::min(from.y, to.y)),
+                        QPoint(std::max(from.x, to.x), std::max(from.y, to.y)));
+        // Rectangles columns apart are found by their columns; others one by one.
+        auto r = apart_ ? std::partition_point(clip_.begin(), clip_.end(),
+                                               [&](const QRect &c) { return c.right() < box.left(); })
+                        : clip_.begin();
+        for (; r != clip_.end() && r->left() <= box.right(); ++r)
+            if (r->right() >= box.left() && r->top() <= box.bottom() && r->bottom() >= box.top())
+                plotWithin<Steep>(w, *r);
         last_ = last;
         return true;
     }
@@ -283,17 +292,28 @@ private:
         return Steep ? Pixel{across, a} : Pixel{a, across};
     }
 
-    void plot(Pixel p)
+    // Sets the walk's pixels that lie in `r`: those of its major axis from w.a
+    // to w.aEnd - 1 (w.a at least) in r's span, the minor axis checked each.
+    template <bool Steep> void plotWithin(const Walk &w, const QRect &r)
     {
-        if (p.x < clip_.left() || p.x > clip_.right() || p.y < clip_.top() || p.y > clip_.bottom())
-            return;
-        pixels_[p.y * pixelsPerLine_ + p.x] = colour_;
+        const int first = std::max(w.a, Steep ? r.top() : r.left());
+        const int last = std::min(std::max(w.a, w.aEnd - 1), Steep ? r.bottom() : r.right());
+        const int low = Steep ? r.left() : r.top(), high = Steep ? r.right() : r.bottom();
+        std::int64_t b = w.b + std::int64_t(first - w.a) * w.step;
+        for (int a = first; a <= last; ++a, b += w.step) {
+            const int across = static_cast<int>(b >> 16);
+            if (across < low || across > high)
+                continue;
+            const Pixel p = at<Steep>(a, b);
+            pixels_[p.y * pixelsPerLine_ + p.x] = colour_;
+        }
     }
 
     std::uint32_t *pixels_;
     qsizetype pixelsPerLine_;
-    QRect clip_;
+    std::span<const QRect> clip_;
     std::uint32_t colour_;
+    bool apart_; // no two rectangles of the clip share a column
     double xMin_, xMax_, yMin_, yMax_;
     Pixel last_{kNoPixel, kNoPixel}; // the last pixel drawn of the segment before
     int lastDirection_ = NoDirection;
@@ -310,7 +330,7 @@ QImage *coveredImage(QPainter &painter)
     auto *image = static_cast<QImage *>(engine->paintDevice());
     if (image->format() != QImage::Format_RGB32 && image->format() != QImage::Format_ARGB32_Premultiplied)
         return nullptr;
-    const QPen pen = painter.pen();
+    const QPen &pen = painter.pen();
     if (pen.style() != Qt::SolidLine || pen.brush().style() != Qt::SolidPattern || pen.color().alpha() != 255
         || (pen.widthF() != 0 && pen.widthF() != 1))
         return nullptr;
@@ -323,7 +343,7 @@ QImage *coveredImage(QPainter &painter)
 
 } // namespace
 
-bool DrawThinPolyline(QPainter &painter, const QPointF *points, int count)
+bool DrawThinPolyline(QPainter &painter, const QPointF *points, int count, std::span<const QRect> within)
 {
     if (count < 2)
         return false;
@@ -338,7 +358,20 @@ bool DrawThinPolyline(QPainter &painter, const QPointF *points, int count)
             return false;
         clip &= system.boundingRect();
     }
-    if (painter.hasClipping()) {
+    // The rectangles the pixels keep to; the list is kept from call to call (a
+    // picture's parts come in many calls).
+    thread_local std::vector<QRect> kept;
+    kept.clear();
+    if (!within.empty()) {
+        for (const QRect &r : within)
+            if (const QRect in = r & clip; !in.isEmpty())
+                kept.push_back(in);
+        if (kept.empty())
+            return true;
+        const auto byLeft = [](const QRect &a, const QRect &b) { return a.left() < b.left(); };
+        if (!std::is_sorted(kept.begin(), kept.end(), byLeft))
+            std::sort(kept.begin(), kept.end(), byLeft);
+    } else if (painter.hasClipping()) {
         // The painter's own clip, in its coordinates: shifted onto the device.
         const QRegion own = painter.clipRegion().translated(painter.deviceTransform().dx(),
                                                             painter.deviceTransform().dy());
@@ -350,7 +383,9 @@ bool DrawThinPolyline(QPainter &painter, const QPointF *points, int count)
     // The pixels the painter's engine writes into (constBits: a painter's image is
     // its own while the painter is active, and bits() would count as a change of it).
     auto *pixels = reinterpret_cast<std::uint32_t *>(const_cast<uchar *>(image->constBits()));
-    SegmentWalker walker(pixels, image->bytesPerLine() / 4, device, clip, painter.pen().color().rgba());
+    if (kept.empty())
+        kept.push_back(clip);
+    SegmentWalker walker(pixels, image->bytesPerLine() / 4, device, kept, painter.pen().color().rgba());
 
     const QTransform shift = painter.deviceTransform();
     const auto map = [&shift](QPointF p) { return QPointF(p.x() + shift.dx(), p.y() + shift.dy()); };

@@ -19,6 +19,9 @@
 // source-over composition, full opacity. In any other state it draws nothing and says so.
 
 #include <QPointF>
+#include <QRect>
+
+#include <span>
 
 class QPainter;
 
@@ -26,4 +29,9 @@ class QPainter;
 // painter's pen, lighting exactly the pixels QPainter::drawPolyline lights.
 // Returns false, having drawn nothing, when the painter's state is not one it
 // covers; the caller then draws with QPainter.
-bool DrawThinPolyline(QPainter &painter, const QPointF *points, int count);
+//
+// `within`, when not empty, keeps the pixels to those rectangles (device pixels)
+// in place of the painter's own clip, which must then be none or the same
+// pixels: several parts of a picture are drawn again in one go, however many
+// they are. Rectangles that share no column are the quickest to look up.
+bool DrawThinPolyline(QPainter &painter, const QPointF *points, int count, std::span<const QRect> within = {});

@@ -283,19 +283,25 @@ bool drawSparseLine(GraphSurface &surface, const TraceMap &map, const TraceLimit
     // More points than the `width` (paint units) has columns: some share one.
     if (static_cast<double>(end - start) > width / surface.unitsPerDevicePixel() + 1)
         return false;
-    std::vector<QPointF> points;
-    points.reserve(static_cast<std::size_t>(end - start + 1));
-    long column = std::numeric_limits<long>::min();
+    // The limits first: a trace reaching beyond them is told apart before any point is placed.
     for (long i = start; i <= end; ++i) {
         const double x = xs[i], y = ys[i];
         if (!(x >= limits.xMin && x <= limits.xMax && y >= limits.yMin && y <= limits.yMax)
             || (limits.delimited && x == limits.xDelimiter && y == limits.yDelimiter))
             return false;
-        const QPointF p = map(x, y);
-        const long c = surface.deviceColumn(p.x());
-        if (c <= column)
+    }
+    // The points' room is kept from trace to trace (a trace in pieces comes in many calls).
+    thread_local std::vector<QPointF> points;
+    points.clear();
+    // A point more than a column's width right of the one before (with room for
+    // the rounding of the division that finds columns) lies in a column further
+    // right; only closer ones need their columns worked out.
+    const double pitch = surface.unitsPerDevicePixel();
+    for (long i = start; i <= end; ++i) {
+        const QPointF p = map(xs[i], ys[i]);
+        if (!points.empty() && !(p.x() - points.back().x() > pitch * (1 + 1e-9) + std::abs(p.x()) * 1e-12)
+            && surface.deviceColumn(p.x()) <= surface.deviceColumn(points.back().x()))
             return false;
-        column = c;
         points.push_back(p);
     }
     if (points.size() > 1)

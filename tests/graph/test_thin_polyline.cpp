@@ -166,6 +166,44 @@ TEST(ThinPolyline, LightsThePixelsQPainterLights)
                 }
 }
 
+// Kept to several rectangles at once (columns apart, or overlapping, in any
+// order): the pixels QPainter lights with the painter clipped to their union.
+TEST(ThinPolyline, KeepsToTheRectanglesItIsGiven)
+{
+    for (const Kind &kind : kinds())
+        for (unsigned seed = 1; seed <= 100; ++seed) {
+            std::mt19937 rng(seed);
+            const Points points = kind.make(rng);
+            std::vector<QRect> within;
+            const int count = std::uniform_int_distribution<int>(1, 6)(rng);
+            for (int i = 0; i < count; ++i) {
+                const int x = std::uniform_int_distribution<int>(-5, kImage.width())(rng);
+                const int y = std::uniform_int_distribution<int>(-5, kImage.height())(rng);
+                within.emplace_back(x, y, std::uniform_int_distribution<int>(1, 30)(rng),
+                                    std::uniform_int_distribution<int>(1, 40)(rng));
+            }
+            if (seed % 2) // side by side, sharing no column
+                for (std::size_t i = 0; i < within.size(); ++i)
+                    within[i].moveLeft(static_cast<int>(i) * 16 - 3), within[i].setWidth(1 + within[i].width() % 15);
+            QRegion region;
+            for (const QRect &r : within)
+                region += r;
+            QImage fast = blank(QImage::Format_RGB32), reference = blank(QImage::Format_RGB32);
+            {
+                QPainter painter(&fast);
+                painter.setPen(QPen(Qt::yellow, 1));
+                ASSERT_TRUE(DrawThinPolyline(painter, points.data(), static_cast<int>(points.size()), within));
+            }
+            {
+                QPainter painter(&reference);
+                painter.setPen(QPen(Qt::yellow, 1));
+                painter.setClipRegion(region);
+                painter.drawPolyline(points.data(), static_cast<int>(points.size()));
+            }
+            ASSERT_EQ(fast, reference) << differences(fast, reference) << ": " << kind.name << ", seed " << seed;
+        }
+}
+
 namespace {
 
 // A widget painting one polyline, fast or through QPainter.
