@@ -500,7 +500,14 @@ void PaintSpectrumTrace(clsGraph& graph, GraphSurface& surface, const QRectF& ar
         before(i);
         graph.PaintWaveform(*s.spectrum, pieces[i].first, pieces[i].second);
     }
-    before(pieces.size());
+    graph.SetPaintObject(nullptr);
+}
+
+void PaintSpectrumFrame(clsGraph& graph, GraphSurface& surface, const QRectF& area, const SpectrumScene& s)
+{
+    placeGraph(graph, area, SpectrumTarget::Screen, s);
+    prepareGraph(graph, surface, s, false);
+    graph.SetPaintObject(&surface);
     graph.PaintFrame();
     graph.SetPaintObject(nullptr);
 }

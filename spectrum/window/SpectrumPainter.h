@@ -126,12 +126,13 @@ bool SameBackdrop(const SpectrumScene& a, const SpectrumScene& b);
 bool SameBesidesSpectrum(const SpectrumScene& a, const SpectrumScene& b);
 
 // Draws pieces of the screen's trace, each the points [first, first + count) as
-// PaintSpectrum draws them among the whole trace, then the frame; `before(i)` is
-// called ahead of piece i and, with i the number of pieces, ahead of the frame
-// (to clip them).
+// PaintSpectrum draws them among the whole trace, `before(i)` called ahead of
+// piece i (to clip it); and the plot's frame, which the whole display draws over
+// the trace.
 void PaintSpectrumTrace(clsGraph& graph, GraphSurface& surface, const QRectF& area, const SpectrumScene& scene,
                         const std::vector<std::pair<long, long>>& pieces,
                         const std::function<void(std::size_t)>& before);
+void PaintSpectrumFrame(clsGraph& graph, GraphSurface& surface, const QRectF& area, const SpectrumScene& scene);
 
 // The caption of a window type: "Rectangular", "Blackman", "Hanning" (other types: empty).
 QString WindowTypeName(int type);

@@ -8,7 +8,10 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <bit>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <tuple>
 
@@ -17,14 +20,20 @@ namespace {
 
 // How far the trace's pixels, the frame and a thin pen's rounding may stand
 // out of the plot, and out of the columns of the points that changed (pixels).
-constexpr int kTraceReach = 2;
+constexpr int kTraceReach = 1;
 // What may stand out of the box of an overlay's drawing (pixels).
 constexpr double kOverlayReach = 3;
 // Points drawn before and after those that give a piece's pixels, so that the
 // walk of the line reaches the piece as it does along the whole trace.
 constexpr long kLeadPoints = 2;
-// Changed columns this close together are repainted as one piece (pixels).
+// Parts this close together have their trace drawn as one piece (pixels): the
+// points between cost less than another piece.
 constexpr int kJoinGap = 24;
+// Pixels of no change that a rectangle of the changed region may take in to
+// save one rectangle.
+constexpr long kJoinSlack = 4096;
+// The row of a level that is not a number: every row.
+constexpr int kAnyRow = INT_MIN;
 
 // Whether the painter draws straight into an image of 32-bit pixels that are its
 // device's own (not a backing store of another kind, a picture, a printer, a
@@ -74,15 +83,38 @@ QRectF scaled(const QRectF& r, double factor)
     return QRectF(r.left() * factor, r.top() * factor, r.width() * factor, r.height() * factor);
 }
 
-// The logical pixels covering device pixels.
-QRegion logical(const QRegion& device, double dpr)
+// Whether two rectangles share a pixel (QRect::intersects, inline: every part
+// is checked against every drawing of the overlay).
+bool meets(const QRect& a, const QRect& b)
 {
-    if (dpr == 1.0)
-        return device;
-    QRegion out;
-    for (const QRect& r : device)
-        out += scaled(r, 1 / dpr).toAlignedRect();
-    return out;
+    return a.left() <= b.right() && b.left() <= a.right() && a.top() <= b.bottom() && b.top() <= a.bottom();
+}
+
+// A region covering `rects`, in a few rectangles: rectangles next to each other
+// (in x) are joined into the one around them where that adds few pixels. Parts of
+// different heights side by side would otherwise make a region of many bands,
+// slow to build and to hand on, for pixels that cost less to copy.
+QRegion fewRects(std::vector<QRect> rects)
+{
+    std::sort(rects.begin(), rects.end(), [](const QRect& a, const QRect& b) { return a.left() < b.left(); });
+    const auto area = [](const QRect& r) { return static_cast<long>(r.width()) * r.height(); };
+    std::vector<QRect> joined;
+    for (const QRect& r : rects) {
+        if (r.isEmpty())
+            continue;
+        if (!joined.empty()) {
+            const QRect both = joined.back() | r;
+            if (area(both) - area(joined.back()) - area(r) <= kJoinSlack) {
+                joined.back() = both;
+                continue;
+            }
+        }
+        joined.push_back(r);
+    }
+    QRegion region;
+    for (const QRect& r : joined)
+        region += r;
+    return region;
 }
 
 } // namespace
@@ -93,51 +125,85 @@ bool SpectrumScreen::sameKey(const Key& key) const
            && key.tpp == key_.tpp && key.font == key_.font && SameBackdrop(key.scene, key_.scene);
 }
 
-std::vector<SpectrumScreen::Part> SpectrumScreen::changedParts(const SignalArray& spectrum, bool sorted,
-                                                               const QRect& zone) const
+int SpectrumScreen::rowOf(double level) const
+{
+    return std::isnan(level) ? kAnyRow : static_cast<int>(std::clamp(std::floor(yAt_ - level * yPerDb_), -1e6, 1e6));
+}
+
+std::vector<int> SpectrumScreen::rowsOf(const std::vector<double>& levels) const
+{
+    std::vector<int> rows(levels.size());
+    for (std::size_t i = 0; i < levels.size(); ++i)
+        rows[i] = rowOf(levels[i]);
+    return rows;
+}
+
+std::vector<QRect> SpectrumScreen::changedParts(const SignalArray& spectrum, bool sorted, const QRect& zone)
 {
     const SignalArray& old = shownSpectrum_;
     const auto n = static_cast<long>(spectrum.size());
     if (spectrum.size() != old.size() || spectrum.x != old.x || !sorted)
-        return {{zone, 0, n}};
-    const auto column = [this](double hz) {
-        return static_cast<int>(std::clamp(std::floor(xAt_ + hz * xPerHz_), -1e6, 1e6));
-    };
-    // The columns of the segments on either side of each changed bin, joined where they come close.
-    std::vector<Part> parts;
-    for (long i = 0; i < n; ++i) {
-        // Bitwise: a value that is not a number is changed only when its bits are.
-        if (std::memcmp(&spectrum.y[static_cast<std::size_t>(i)], &old.y[static_cast<std::size_t>(i)], sizeof(double))
-            == 0)
-            continue;
-        const int left = column(spectrum.x[static_cast<std::size_t>(std::max(0L, i - 1))]) - kTraceReach;
-        const int right = column(spectrum.x[static_cast<std::size_t>(std::min(n - 1, i + 1))]) + kTraceReach;
-        if (!parts.empty() && left <= parts.back().rect.right() + kJoinGap)
-            parts.back().rect.setRight(right);
-        else
-            parts.push_back({QRect(QPoint(left, zone.top()), QPoint(right, zone.bottom())), 0, 0});
+        return {zone};
+    if (std::memcmp(spectrum.y.data(), old.y.data(), spectrum.size() * sizeof(double)) == 0)
+        return {};
+    // The device column of each point and the row of each level, old and new.
+    if (columns_.size() != spectrum.size()) {
+        columns_.resize(spectrum.size());
+        binsApart_ = true;
+        for (std::size_t i = 0; i < spectrum.size(); ++i) {
+            columns_[i] = static_cast<int>(std::clamp(std::floor(xAt_ + spectrum.x[i] * xPerHz_), -1e6, 1e6));
+            binsApart_ = binsApart_ && (i == 0 || (spectrum.x[i] - spectrum.x[i - 1]) * xPerHz_ >= 1.0);
+        }
     }
-    // Each part's points, and the rows their lines, old and new, reach.
-    for (Part& part : parts) {
-        std::tie(part.first, part.count) = pointsFor(spectrum, true, part.rect);
-        // The highest and lowest levels, old and new; one that is not a number reaches everywhere.
-        double low = INFINITY, high = -INFINITY;
-        bool damaged = false;
-        for (const std::vector<double>* levels : {&spectrum.y, &old.y})
-            for (auto i = static_cast<std::size_t>(part.first); i < static_cast<std::size_t>(part.first + part.count);
-                 ++i) {
-                const double level = (*levels)[i];
-                damaged |= std::isnan(level);
-                low = std::min(low, level);
-                high = std::max(high, level);
+    if (shownRows_.size() != old.size())
+        shownRows_ = rowsOf(old.y);
+    // The bins that changed (bitwise: a value that is not a number is changed
+    // only when its bits are); a level that stays keeps its row.
+    changedBins_.clear();
+    for (std::size_t i = 0; i < spectrum.size(); ++i)
+        if (std::bit_cast<std::uint64_t>(spectrum.y[i]) != std::bit_cast<std::uint64_t>(old.y[i]))
+            changedBins_.push_back(static_cast<long>(i));
+    rows_ = shownRows_;
+    for (const long i : changedBins_)
+        rows_[static_cast<std::size_t>(i)] = rowOf(spectrum.y[static_cast<std::size_t>(i)]);
+    const auto at = [n](long i) { return static_cast<std::size_t>(std::clamp(i, 0L, n - 1)); };
+    std::vector<QRect> parts;
+    for (const long i : changedBins_) {
+        // The columns of the lines on either side of the bin, with a pen's reach.
+        const int left = columns_[at(i - 1)] - kTraceReach;
+        const int right = columns_[at(i + 1)] + kTraceReach;
+        // The rows that the lines reach, old and new, through the bin and the two
+        // either side: where the bins lie a pixel apart or more, a changed line
+        // moves the joint of the line after it at most. Closer bins may make
+        // lines shorter than a pixel, which draw nothing, the next one starting
+        // where they started: there the lines through the points of the columns
+        // and a column either side, with a point beyond each way. A level that
+        // is not a number reaches everywhere.
+        long from = std::max(0L, i - 2), to = std::min(n - 1, i + 2);
+        if (!binsApart_) {
+            from = std::max(0L, i - 1), to = std::min(n - 1, i + 1);
+            while (from > 0 && columns_[at(from - 1)] >= left - 1)
+                --from;
+            while (to < n - 1 && columns_[at(to + 1)] <= right + 1)
+                ++to;
+            from = std::max(0L, from - 1), to = std::min(n - 1, to + 1);
+        }
+        int top = INT_MAX, bottom = INT_MIN;
+        for (const std::vector<int>* rows : {&rows_, &shownRows_})
+            for (long j = from; j <= to; ++j) {
+                const int row = (*rows)[at(j)];
+                top = row == kAnyRow ? zone.top() : std::min(top, row);
+                bottom = row == kAnyRow ? zone.bottom() : std::max(bottom, row);
             }
-        const double top = damaged ? -INFINITY : yAt_ - high * yPerDb_;
-        const double bottom = damaged ? INFINITY : yAt_ - low * yPerDb_;
-        const int rowTop = static_cast<int>(std::clamp(std::floor(top), -1e6, 1e6)) - kTraceReach;
-        const int rowBottom = static_cast<int>(std::clamp(std::floor(bottom), -1e6, 1e6)) + kTraceReach;
-        part.rect = QRect(QPoint(part.rect.left(), rowTop), QPoint(part.rect.right(), rowBottom)) & zone;
+        const QRect rect = QRect(QPoint(left, top - kTraceReach), QPoint(right, bottom + kTraceReach)) & zone;
+        if (rect.isEmpty())
+            continue;
+        // Parts whose columns meet become one: the parts stay columns apart.
+        if (!parts.empty() && rect.left() <= parts.back().right() + 1)
+            parts.back() |= rect;
+        else
+            parts.push_back(rect);
     }
-    std::erase_if(parts, [](const Part& p) { return p.rect.isEmpty(); });
     return parts;
 }
 
@@ -183,6 +249,8 @@ QRegion SpectrumScreen::render(clsGraph& graph, QSize devicePixels, double dpr, 
         copyPixels(backdrop_, frame_, backdrop_.rect());
         key_ = std::move(key);
         valid_ = true;
+        columns_.clear();
+        shownRows_.clear();
         ++backdropsDrawn_;
         overlay_.clear();
     }
@@ -200,87 +268,126 @@ QRegion SpectrumScreen::render(clsGraph& graph, QSize devicePixels, double dpr, 
         plot.toAlignedRect().adjusted(-kTraceReach, -kTraceReach, kTraceReach, kTraceReach) & frame_.rect();
     // Frequencies rise along a spectrum (a damaged one is drawn again whole).
     const bool sorted = std::is_sorted(spectrum.x.begin(), spectrum.x.end());
-    std::vector<Part> traceParts = whole ? std::vector<Part>{} : changedParts(spectrum, sorted, zone);
+    std::vector<QRect> parts = whole ? std::vector<QRect>{} : changedParts(spectrum, sorted, zone);
     // Pieces of the trace give the pixels of the whole where the lines are
     // written one pixel at a time (one device pixel a pixel); else the plot is
     // drawn again whole when the spectrum changes.
-    if (whole || (dpr != 1.0 && !traceParts.empty()))
-        traceParts = {{zone, 0, static_cast<long>(spectrum.size())}};
-    // The overlay is drawn again whole when it changes; where the trace changes
-    // under it, it is drawn again over the new trace within the trace's parts.
+    if (whole || (dpr != 1.0 && !parts.empty()))
+        parts = {zone};
+    // The overlay is drawn again whole when it changes, and the trace beneath it
+    // with it; where the trace changes under it, the overlay is drawn again over
+    // the new trace within the trace's parts.
     const bool overlayAgain = whole || !SameBesidesSpectrum(scene, shown_);
-    const bool overlayTouched =
-        !overlayAgain && std::any_of(traceParts.begin(), traceParts.end(), [this](const Part& part) {
-            return std::any_of(overlay_.begin(), overlay_.end(), [&](const QRect& o) { return o.intersects(part.rect); });
-        });
-    if (overlayAgain)
+    if (parts.empty() && !overlayAgain) {
+        if (!rows_.empty())
+            keepShown(spectrum); // changed out of sight
+        return {};
+    }
+    std::vector<QRect> touched; // the parts under the overlay
+    if (!overlayAgain)
+        for (const QRect& part : parts)
+            if (std::any_of(overlay_.begin(), overlay_.end(), [&](const QRect& o) { return meets(o, part); }))
+                touched.push_back(part);
+    std::vector<QRect> traced = parts; // where the trace is drawn again
+    if (overlayAgain && !whole)
         for (const QRect& o : overlay_)
-            if (const QRect under = o & zone; !under.isEmpty()) {
-                // The trace beneath the overlay, drawn again with it.
-                const auto [first, count] = pointsFor(spectrum, sorted, under);
-                traceParts.push_back({under, first, count});
-            }
+            if (const QRect under = o & zone; !under.isEmpty())
+                traced.push_back(under);
 
-    QRegion changed;
-    if (!whole) {
-        for (const Part& part : traceParts)
-            copyPixels(backdrop_, frame_, part.rect);
-        if (overlayAgain)
-            for (const QRect& o : overlay_)
-                copyPixels(backdrop_, frame_, o);
-    }
-    QPainter painter(&frame_);
-    PainterSurface surface(painter, GraphSurface::Picture, tpp);
-    if (!traceParts.empty()) {
-        std::vector<std::pair<long, long>> pieces;
-        for (const Part& part : traceParts)
-            pieces.emplace_back(part.first, part.count);
-        SpectrumScene drawn = scene;
-        drawn.spectrum = &spectrum;
-        for (const Part& part : traceParts)
-            changed += part.rect;
-        // Each clip is set over a saved state and dropped by restoring it: Qt's
-        // raster engine leaves a region clip set after setClipping(false) open.
-        painter.save();
-        PaintSpectrumTrace(graph, surface, area, drawn, pieces, [&](std::size_t i) {
-            if (i == traceParts.size()) {
-                painter.setClipRegion(logical(changed, dpr)); // the frame, over every part
-                return;
+    std::vector<QRect> changed = parts;
+    if (overlayAgain && !whole)
+        changed.insert(changed.end(), overlay_.begin(), overlay_.end());
+    if (!whole)
+        for (const QRect& r : changed)
+            copyPixels(backdrop_, frame_, r);
+    {
+        QPainter painter(&frame_);
+        PainterSurface surface(painter, GraphSurface::Picture, tpp);
+        if (!traced.empty()) {
+            SpectrumScene drawn = scene;
+            drawn.spectrum = &spectrum;
+            const std::vector<Piece> trace = pieces(spectrum, sorted, traced);
+            std::vector<std::pair<long, long>> points;
+            for (const Piece& piece : trace)
+                points.push_back(piece.points);
+            PaintSpectrumTrace(graph, surface, area, drawn, points, [&](std::size_t i) { surface.clipTo(trace[i].rects); });
+            // The frame again where a part reaches it (a pen's reach from the plot's edges).
+            const QRect inner = plot.toAlignedRect().adjusted(kTraceReach, kTraceReach, -kTraceReach, -kTraceReach);
+            std::vector<QRect> edges;
+            std::copy_if(traced.begin(), traced.end(), std::back_inserter(edges),
+                         [&](const QRect& r) { return !inner.contains(r); });
+            if (!edges.empty()) {
+                surface.clipTo(edges);
+                PaintSpectrumFrame(graph, surface, area, drawn);
             }
-            painter.setClipRect(scaled(traceParts[i].rect, 1 / dpr));
-        });
-        painter.restore();
-    }
-    if (overlayTouched) {
-        // Only what reaches the trace's parts, clipped to them.
-        painter.save();
-        painter.setClipRegion(logical(changed, dpr));
-        BoundsSurface within(surface, kOverlayReach);
-        std::vector<QRectF> parts;
-        for (const Part& part : traceParts)
-            parts.push_back(scaled(part.rect, 1 / devicePerTwip));
-        within.keepTo(std::move(parts));
-        PaintSpectrum(graph, within, area, SpectrumTarget::Screen, scene, tpp, SpectrumLayers::Overlay, &layout_);
-        painter.restore();
-    }
-    if (overlayAgain) {
-        for (const QRect& o : overlay_)
-            changed += o;
-        BoundsSurface bounds(surface, kOverlayReach);
-        layout_ = PaintSpectrum(graph, bounds, area, SpectrumTarget::Screen, scene, tpp, SpectrumLayers::Overlay);
-        overlay_.clear();
-        for (const QRectF& r : bounds.drawn()) {
-            const QRect device = scaled(r, devicePerTwip).toAlignedRect() & frame_.rect();
-            if (!device.isEmpty()) {
+        }
+        if (!touched.empty()) {
+            // The overlay's drawings that reach those parts, clipped to them.
+            std::vector<QRectF> reach;
+            for (const QRect& part : touched)
+                reach.push_back(scaled(part, 1 / devicePerTwip));
+            surface.clipTo(touched);
+            BoundsSurface::Replay(overlayDrawn_, surface, reach);
+        }
+        surface.clipTo({});
+        if (overlayAgain) {
+            BoundsSurface bounds(surface, kOverlayReach);
+            PaintSpectrum(graph, bounds, area, SpectrumTarget::Screen, scene, tpp, SpectrumLayers::Overlay);
+            overlayDrawn_ = bounds.recording();
+            overlay_.clear();
+            for (const QRectF& r : bounds.drawn()) {
+                const QRect device = scaled(r, devicePerTwip).toAlignedRect() & frame_.rect();
+                if (device.isEmpty())
+                    continue;
                 overlay_.push_back(device);
-                changed += device;
+                changed.push_back(device);
             }
         }
     }
-    shown_ = scene;
-    shown_.spectrum = nullptr;
-    shownSpectrum_ = spectrum;
-    return whole ? QRegion(QRect(QPoint(), QSizeF(QSizeF(devicePixels) / dpr).toSize())) : logical(changed, dpr);
+    if (overlayAgain) {
+        shown_ = scene;
+        shown_.spectrum = nullptr;
+    }
+    keepShown(spectrum);
+    if (whole)
+        return QRegion(QRect(QPoint(), QSizeF(QSizeF(devicePixels) / dpr).toSize()));
+    if (dpr != 1.0)
+        for (QRect& r : changed)
+            r = scaled(r, 1 / dpr).toAlignedRect();
+    return fewRects(std::move(changed));
+}
+
+void SpectrumScreen::keepShown(const SignalArray& spectrum)
+{
+    if (rows_.size() == spectrum.size()) {
+        // Found bin by bin: the same frequencies, their columns kept; the rows come along.
+        shownSpectrum_.y = spectrum.y;
+        shownRows_.swap(rows_);
+    } else {
+        shownSpectrum_ = spectrum;
+        columns_.clear();
+        shownRows_.clear();
+    }
+    rows_.clear();
+}
+
+std::vector<SpectrumScreen::Piece> SpectrumScreen::pieces(const SignalArray& spectrum, bool sorted,
+                                                          std::vector<QRect> rects) const
+{
+    std::sort(rects.begin(), rects.end(), [](const QRect& a, const QRect& b) { return a.left() < b.left(); });
+    // Rectangles close together (in x) share a piece.
+    std::vector<Piece> out;
+    QRect columns;
+    for (const QRect& r : rects) {
+        if (out.empty() || r.left() > columns.right() + kJoinGap) {
+            out.push_back({{}, {}});
+            columns = r;
+        }
+        columns.setRight(std::max(columns.right(), r.right()));
+        out.back().rects.push_back(r);
+        out.back().points = pointsFor(spectrum, sorted, columns);
+    }
+    return out;
 }
 
 QRegion SpectrumScreen::paint(QPainter& painter, const QRegion& region, clsGraph& graph, const QRectF& area,

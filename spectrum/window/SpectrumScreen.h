@@ -6,16 +6,21 @@
 //   density, the settings behind the scale and setting texts, the colours, the
 //   fonts;
 // - the frame, the display as it stands, brought up to date where a new scene
-//   changes it: the columns of the plot where the spectrum changed, and the
+//   changes it: the parts of the plot around the bins that changed (the columns
+//   of the lines on either side, the rows they reach old and new), and the
 //   overlay (captions, markers, readouts, handles) when it changed or the trace
 //   changed under it. There the backdrop is copied back and the trace, the frame
-//   and the overlay are drawn again, in the order of the whole display, so the
-//   frame always has the pixels of PaintSpectrum drawing the whole display at
-//   once.
+//   and the overlay are drawn again, clipped to those parts, in the order of the
+//   whole display, so the frame always has the pixels of PaintSpectrum drawing
+//   the whole display at once. The trace is drawn in pieces, each from a little
+//   before its parts to a little after, which is where its pixels there come
+//   from; the overlay's drawings are kept, and those reaching a part are drawn
+//   again.
 // A paint copies the part asked for out of the frame; render() tells the window
 // which part changed, so that it repaints only that. Images and paper do not
 // come here: they are drawn whole.
 
+#include "BoundsSurface.h"
 #include "SpectrumPainter.h"
 
 #include <QFont>
@@ -67,29 +72,41 @@ private:
         SpectrumScene scene;
     };
     bool sameKey(const Key& key) const;
-    // A part of the plot whose trace is drawn again: its device pixels and the
-    // points (first, count) that give them.
-    struct Part {
-        QRect rect;
-        long first = 0, count = 0;
-    };
-    // Where the trace changes from the frame's spectrum to `spectrum` (whose
+    // The parts of the plot (device pixels, columns apart, left to right) where
+    // the trace changes from the frame's spectrum to `spectrum` (whose
     // frequencies rise when `sorted`), within `zone`.
-    std::vector<Part> changedParts(const SignalArray& spectrum, bool sorted, const QRect& zone) const;
+    std::vector<QRect> changedParts(const SignalArray& spectrum, bool sorted, const QRect& zone);
+    // The device row of a level on the plot, and of each of `levels`.
+    int rowOf(double level) const;
+    std::vector<int> rowsOf(const std::vector<double>& levels) const;
     // The points of `spectrum` (first, count) to draw so as to give the trace's
     // pixels in `columns`; `sorted`: its frequencies rise.
     std::pair<long, long> pointsFor(const SignalArray& spectrum, bool sorted, const QRect& columns) const;
+    // A piece of the trace: the points (first, count) that give its pixels in
+    // the rectangles.
+    struct Piece {
+        std::pair<long, long> points;
+        std::vector<QRect> rects;
+    };
+    std::vector<Piece> pieces(const SignalArray& spectrum, bool sorted, std::vector<QRect> rects) const;
+    // Keeps `spectrum` as the frame's, with the rows worked out for it.
+    void keepShown(const SignalArray& spectrum);
 
     QImage backdrop_;
     QImage frame_;
     bool valid_ = false;
     Key key_;
     // What the frame shows: the scene (its spectrum copied, the pointer left
-    // out), the device pixels its overlay covers and the display's layout.
+    // out), the overlay's drawings and the device pixels they cover.
     SpectrumScene shown_;
     SignalArray shownSpectrum_{1};
+    BoundsSurface::Recording overlayDrawn_;
     std::vector<QRect> overlay_;
-    SpectrumLayout layout_;
+    // The device columns of the frame's spectrum's points and the rows of its
+    // levels, when worked out (empty: not yet); the rows of a new spectrum.
+    std::vector<int> columns_, shownRows_, rows_;
+    bool binsApart_ = false; // the points lie a device pixel apart or more
+    std::vector<long> changedBins_; // of the new spectrum (kept for its room)
     // Device pixels of a point on the plot: x = xAt_ + Hz * xPerHz_, y = yAt_ - dBV * yPerDb_.
     double xAt_ = 0, xPerHz_ = 0, yAt_ = 0, yPerDb_ = 0;
     int backdropsDrawn_ = 0;

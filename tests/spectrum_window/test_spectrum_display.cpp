@@ -16,6 +16,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <ostream>
 #include <random>
 
 using bw::SpectrumScene;
@@ -237,13 +238,23 @@ TEST(SpectrumDisplay, CursorMarkersOnScreenAndInImages)
 // part of the display (one device pixel a pixel). The changes reach the overlay (a bin under a cursor's
 // line and under the maximum marker, a moved marker), the plot's edges (the first
 // and last bins, a bin above the top, silent and damaged bins) and everything;
-// on a screen of 1 and of 2 device pixels per pixel.
-class SpectrumRepaint : public testing::TestWithParam<double> {};
+// then random ones, by up to the whole height and by under a pixel. On a screen of
+// 1 and of 2 device pixels per pixel, and on a small display, where a bin is
+// about half a pixel wide (lines shorter than a pixel draw nothing there).
+struct RepaintScreen {
+    double dpr;
+    QSize logical;
+};
+void PrintTo(const RepaintScreen& s, std::ostream* os)
+{
+    *os << s.logical.width() << "x" << s.logical.height() << " at " << s.dpr;
+}
+class SpectrumRepaint : public testing::TestWithParam<RepaintScreen> {};
 
 TEST_P(SpectrumRepaint, WhatChangedGivesTheWholeDisplaysPixels)
 {
-    const double dpr = GetParam();
-    const QSize logical = QSize(1200, 800) / dpr; // the same device pixels
+    const double dpr = GetParam().dpr;
+    const QSize logical = GetParam().logical;
     const QSize device = logical * dpr;
     const QRectF area(0, 0, logical.width() * kTwips, logical.height() * kTwips);
     std::mt19937 random(11);
@@ -290,7 +301,7 @@ TEST_P(SpectrumRepaint, WhatChangedGivesTheWholeDisplaysPixels)
         long changedArea = 0;
         for (const QRect& r : changed)
             changedArea += static_cast<long>(r.width()) * r.height();
-        if (small && dpr == 1) // on a finer screen the plot is drawn again whole
+        if (small && dpr == 1 && logical.width() >= 1000) // on a finer screen the plot is drawn again whole
             EXPECT_LT(changedArea, logical.width() * logical.height() / 20) << change;
         before = frame.copy();
     };
@@ -319,15 +330,20 @@ TEST_P(SpectrumRepaint, WhatChangedGivesTheWholeDisplaysPixels)
         s.make();
         step(s.change, s.small);
     }
-    // Then as a unit's spectra go: a few bins anywhere, by anything up to the whole height.
+    // Then as a unit's spectra go: a few bins anywhere, to any level up to the
+    // whole height, or by under a pixel (0.125 dB).
     std::uniform_int_distribution<std::size_t> anyBin(0, spectrum.size() - 1);
-    std::uniform_real_distribution<double> anyLevel(-110, 5);
-    for (int n = 0; n < 40; ++n) {
-        for (int k = n % 5; k >= 0; --k)
-            spectrum.y[anyBin(random)] = anyLevel(random);
+    std::uniform_real_distribution<double> anyLevel(-110, 5), nudge(-0.15, 0.15);
+    for (int n = 0; n < 60; ++n) {
+        for (int k = n % 5; k >= 0; --k) {
+            const std::size_t b = anyBin(random);
+            spectrum.y[b] = n % 2 ? anyLevel(random) : spectrum.y[b] + nudge(random);
+        }
         step("a few bins anywhere", true);
     }
     EXPECT_EQ(screen.backdropsDrawn(), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(PixelRatios, SpectrumRepaint, testing::Values(1.0, 2.0));
+INSTANTIATE_TEST_SUITE_P(Screens, SpectrumRepaint,
+                         testing::Values(RepaintScreen{1, {1200, 800}}, RepaintScreen{2, {600, 400}},
+                                         RepaintScreen{1, {500, 320}}));
