@@ -15,7 +15,9 @@
 //    as one polyline on the same image. Prints repaint / polyline. Also printed:
 //    the same repaint when every bin changes, the repaint that draws the backdrop
 //    again (after a change of settings, size or colours), the whole display
-//    drawn at once (as images and paper get it) and the trace alone.
+//    drawn at once (as images and paper get it), the whole display's pixels
+//    merely copied (the floor of any repaint of the whole display, an expose)
+//    and the trace alone.
 //
 // 2. Streaming: this process hosts the window, the three models and the
 //    communication object against an nk4630-sim started here, the analyzer
@@ -279,6 +281,20 @@ void BM_WholeDisplayVsPolyline(benchmark::State& state)
                        },
                        polyline);
 }
+// The floor of any repaint of the whole display: its pixels copied from one image
+// into another, and nothing drawn.
+void BM_WholeCopyVsPolyline(benchmark::State& state)
+{
+    const QImage from = blankImage();
+    QImage to = blankImage();
+    Polyline polyline;
+    bwbench::runPaired(state, bwbench::Ratio::TimeOverBaseline,
+                       [&] {
+                           std::memcpy(to.bits(), from.constBits(), static_cast<std::size_t>(from.sizeInBytes()));
+                           benchmark::ClobberMemory();
+                       },
+                       polyline);
+}
 void BM_TraceAloneVsPolyline(benchmark::State& state)
 {
     QImage image = blankImage();
@@ -300,6 +316,7 @@ BENCHMARK(BM_RepaintVsPolyline)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RepaintEveryBinVsPolyline)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RepaintNewBackdropVsPolyline)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WholeDisplayVsPolyline)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WholeCopyVsPolyline)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TraceAloneVsPolyline)->Unit(benchmark::kMicrosecond);
 
 // Counts the paint events of a widget.
@@ -422,6 +439,8 @@ int main(int argc, char** argv)
                       {"BM_RepaintNewBackdropVsPolyline", "the same, backdrop drawn again / polyline",
                        bwbench::Ratio::TimeOverBaseline, none},
                       {"BM_WholeDisplayVsPolyline", "whole display (images, paper) / polyline",
+                       bwbench::Ratio::TimeOverBaseline, none},
+                      {"BM_WholeCopyVsPolyline", "the whole display's pixels copied / polyline",
                        bwbench::Ratio::TimeOverBaseline, none},
                       {"BM_TraceAloneVsPolyline", "the trace alone / polyline", bwbench::Ratio::TimeOverBaseline,
                        none}});
