@@ -9,6 +9,9 @@
 #include "frmReboot.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QTimer>
+#include <QWidget>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -125,4 +128,61 @@ void OpenCommandLineFile(const QString& path)
     g_Main->DSO().SetRunStop(false);
     g_Main->Analyzer().SetEnable(false);
     g_Main->MainForm()->LoadConfigurationFile(path);
+}
+
+QString InstanceName()
+{
+    QString display = qEnvironmentVariable("WAYLAND_DISPLAY");
+    if (display.isEmpty())
+        display = qEnvironmentVariable("DISPLAY");
+    return QGuiApplication::platformName() + u'-' + display;
+}
+
+namespace {
+
+const QByteArray kOpen = QByteArrayLiteral("open\n");
+const QByteArray kShow = QByteArrayLiteral("show\n");
+
+// The main window brought forward, once there is one.
+void bringMainWindowForward()
+{
+    if (!g_Main || !g_Main->MainForm())
+        return;
+    QWidget* window = g_Main->MainForm();
+    if (window->isMinimized())
+        window->showNormal();
+    window->raise();
+    window->activateWindow();
+}
+
+// Opens `path` once the program has started: tried again every quarter second
+// for a minute while it is still starting.
+void openWhenStarted(const QString& path, int triesLeft = 240)
+{
+    if (g_Main && g_Main->MainForm() && g_Main->MainForm()->isVisible()) {
+        bringMainWindowForward();
+        OpenCommandLineFile(path);
+    } else if (triesLeft > 0) {
+        QTimer::singleShot(250, qApp, [path, triesLeft] { openWhenStarted(path, triesLeft - 1); });
+    }
+}
+
+} // namespace
+
+QByteArray HandOverMessage(const QString& file)
+{
+    return file.isEmpty() ? kShow : kOpen + QFile::encodeName(file);
+}
+
+void TakeHandOver(const QByteArray& message)
+{
+    if (message == kShow) {
+        bringMainWindowForward();
+        return;
+    }
+    if (!message.startsWith(kOpen))
+        return;
+    const QString path = QFile::decodeName(message.mid(kOpen.size()));
+    if (QFileInfo(path).isAbsolute() && !path.contains(u'\0'))
+        openWhenStarted(path);
 }

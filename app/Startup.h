@@ -1,8 +1,9 @@
 #pragma once
 // The program's start: the data folder refreshed from the installation, the one
-// application object, the restart used after the settings are reset, and a file
-// named on the command line.
+// application object, the restart used after the settings are reset, a file
+// named on the command line, and what a second start hands the running program.
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -46,3 +47,16 @@ QString CommandLineFile(const QStringList& arguments);
 // after its file dialog. A file that cannot be read is reported on standard
 // error and changes nothing.
 void OpenCommandLineFile(const QString& path);
+
+// The name of this program's hand-over channel (see InstanceChannel): the screen
+// it shows on, its windowing platform and display.
+QString InstanceName();
+
+// What a second start hands the running program: to open `file` (an absolute
+// path), or, with none, only to come forward.
+QByteArray HandOverMessage(const QString& file);
+
+// Takes a hand-over from a second start: the main window comes forward and opens
+// the file named, as a file named on the command line (once the program has
+// started, if it is still starting). A message of another form changes nothing.
+void TakeHandOver(const QByteArray& message);

@@ -1,14 +1,20 @@
 // Benchware: the NK-4630 instrument suite.
 //
-//   Benchware [FILE]   (FILE: a configuration or demonstration file to load)
+//   Benchware [--new-instance] [FILE]
+//     FILE: a configuration or demonstration file to load. When the program already
+//     runs on this screen, a second start hands FILE to it (or only brings it
+//     forward) and ends; --new-instance runs a program of its own instead.
 #include "BenchwareApplication.h"
 #include "DataFolder.h"
+#include "InstanceChannel.h"
 #include "Startup.h"
 #include "WidgetUi.h"
 #include "nkdsp_bind.h"
 
 #include <QIcon>
 #include <QTimer>
+
+#include <optional>
 
 int main(int argc, char** argv)
 {
@@ -19,6 +25,16 @@ int main(int argc, char** argv)
     // window closes (a restart closes every window first).
     QApplication::setQuitOnLastWindowClosed(false);
 
+    const QStringList arguments = QApplication::arguments();
+    const QString file = CommandLineFile(arguments);
+    std::optional<bw::platform::InstanceChannel> channel;
+    if (!arguments.contains(QStringLiteral("--new-instance"))) {
+        channel.emplace(InstanceName());
+        if (channel->handOver(HandOverMessage(file)))
+            return 0;
+        channel->listen(TakeHandOver);
+    }
+
     bw::app::WidgetUi ui;
     bw::ui::install(&ui);
     int result = 1;
@@ -27,7 +43,6 @@ int main(int argc, char** argv)
             Main();
             QApplication::setWindowIcon(QIcon(GetDataFolder(2) + QStringLiteral("/benchware.png")));
             // A file the desktop opens with the program is loaded once it runs.
-            const QString file = CommandLineFile(QApplication::arguments());
             if (!file.isEmpty())
                 QTimer::singleShot(0, [file] { OpenCommandLineFile(file); });
             result = QApplication::exec();

@@ -319,4 +319,25 @@ TEST_F(ConfigTest, AFileNamedOnTheCommandLineIsLoadedWithTheLoadChoice)
     EXPECT_TRUE(ui_.messages().empty());
 }
 
+// A second start of the program hands its file to this one: the same as a file
+// named on the command line. What is not such a message changes nothing.
+TEST_F(ConfigTest, AFileHandedOverByASecondStartIsLoadedWithTheLoadChoice)
+{
+    const double fileLevel = 0.5;
+    const QString file = writeCaptureFile(QStringLiteral("line 8.cfg"), fileLevel);
+    startUnit();
+    startProgram();
+    ui_.clearMessages();
+    EXPECT_TRUE(answerLoadChoice(1, [&] { TakeHandOver(HandOverMessage(file)); }));
+    EXPECT_NEAR(g_Main->DSO().TrigLevel(), fileLevel, 0.01);
+
+    g_Main->DSO().SetTrigLevel(0.25);
+    const double level = g_Main->DSO().TrigLevel();
+    for (const QByteArray& message : {HandOverMessage({}), QByteArray("open\nline 8.cfg"), QByteArray("open\n"),
+                                      QByteArray("load ") + QFile::encodeName(file), QByteArray()})
+        EXPECT_FALSE(answerLoadChoice(1, [&] { TakeHandOver(message); })) << message.toStdString();
+    EXPECT_EQ(g_Main->DSO().TrigLevel(), level);
+    EXPECT_TRUE(ui_.messages().empty());
+}
+
 } // namespace

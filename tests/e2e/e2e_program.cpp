@@ -208,11 +208,12 @@ protected:
         return unitLog_;
     }
 
-    void startProgram()
+    // Its output goes to the test's, or is kept for reading (MergedChannels).
+    void startProgram(QProcess::ProcessChannelMode output = QProcess::ForwardedChannels)
     {
         program_ = std::make_unique<QProcess>();
         program_->setProcessEnvironment(env_);
-        program_->setProcessChannelMode(QProcess::ForwardedChannels);
+        program_->setProcessChannelMode(output);
         program_->start(bin("Benchware"), {});
         ASSERT_TRUE(program_->waitForStarted(5000));
     }
@@ -292,6 +293,39 @@ TEST_F(InstalledProgram, WithoutAUnitItOffersTheDemonstrationFiles)
     EXPECT_EQ(settingOf(settingsPath_, "DSO_SETTINGS", "HSpanIndex", fil_CfgFile::TypeInteger), QStringLiteral("2"));
     EXPECT_EQ(settingOf(settingsPath_, "DSO_SETTINGS", "VSpanIndex", fil_CfgFile::TypeInteger), QStringLiteral("2"));
     EXPECT_EQ(settingOf(settingsPath_, "DSO_SETTINGS", "TriggerMode", fil_CfgFile::TypeInteger), QStringLiteral("2"));
+}
+
+// A second start (a file double-clicked while the program runs) hands its file to
+// the running program and ends, instead of contending for the unit; so does a
+// start with no file, which only brings the running program forward.
+TEST_F(InstalledProgram, ASecondStartHandsItsFileToTheRunningProgramAndEnds)
+{
+    startUnit(2);
+    startProgram(QProcess::MergedChannels);
+    ASSERT_TRUE(waitFor([&] { return unitTrace().contains(QStringLiteral(">HN31=1")); }, 20000));
+    const QString main = waitForWindow(kMainTitle, 10000);
+    ASSERT_FALSE(main.isEmpty());
+
+    // A file that is not there: the running program says so, as for one named on its own command line.
+    const QString missing = root_.filePath(QStringLiteral("gone away.cfg"));
+    QString output;
+    for (const QStringList& arguments : {QStringList{missing}, QStringList{}}) {
+        QProcess second;
+        second.setProcessEnvironment(env_);
+        second.start(bin("Benchware"), arguments);
+        ASSERT_TRUE(second.waitForFinished(10000)) << "the second start ends";
+        EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(second.exitCode(), 0);
+    }
+    EXPECT_TRUE(waitFor(
+        [&] {
+            output += QString::fromLocal8Bit(program_->readAll());
+            return output.contains(QStringLiteral("cannot read ") + missing);
+        },
+        10000))
+        << output.toStdString();
+    EXPECT_EQ(program_->state(), QProcess::Running);
+    closeProgram(main);
 }
 
 } // namespace
