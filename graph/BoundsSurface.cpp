@@ -104,12 +104,17 @@ void BoundsSurface::lineTo(QPointF to)
 
 void BoundsSurface::drawPolyline(const QPointF *points, int count)
 {
+    keepPoints(points, count, &GraphSurface::drawPolyline);
+}
+
+void BoundsSurface::keepPoints(const QPointF *points, int count, void (GraphSurface::*drawing)(const QPointF *, int))
+{
     if (count <= 0)
         return;
     QList<QPointF> kept(points, points + count);
     const QRectF box = QPolygonF(kept).boundingRect();
-    draw(box, true, [kept = std::move(kept)](GraphSurface &t) {
-        t.drawPolyline(kept.data(), static_cast<int>(kept.size()));
+    draw(box, true, [kept = std::move(kept), drawing](GraphSurface &t) {
+        (t.*drawing)(kept.data(), static_cast<int>(kept.size()));
     });
 }
 
@@ -131,13 +136,7 @@ void BoundsSurface::drawCircle(QPointF centre, double radius)
 
 void BoundsSurface::drawPoints(const QPointF *points, int count)
 {
-    if (count <= 0)
-        return;
-    QList<QPointF> kept(points, points + count);
-    const QRectF box = QPolygonF(kept).boundingRect();
-    draw(box, true, [kept = std::move(kept)](GraphSurface &t) {
-        t.drawPoints(kept.data(), static_cast<int>(kept.size()));
-    });
+    keepPoints(points, count, &GraphSurface::drawPoints);
 }
 
 void BoundsSurface::drawImage(const QRectF &target, const QImage &image)

@@ -69,6 +69,8 @@ private:
     // Draws on the target and keeps the drawing, landing in `rect` (widened by
     // the margin and, when `stroked`, by half the pen).
     void draw(const QRectF &rect, bool stroked, std::function<void(GraphSurface &)> run);
+    // Draws and keeps a drawing through points (a polyline, or single points).
+    void keepPoints(const QPointF *points, int count, void (GraphSurface::*drawing)(const QPointF *, int));
 
     GraphSurface &target_;
     double margin_;       // paint units
