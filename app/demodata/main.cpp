@@ -9,6 +9,7 @@
 
 #include "Hwc.h"
 #include "InstrumentSuite.h"
+#include "RunEvents.h"
 #include "Simulator.h"
 #include "cls_DSO.h"
 #include "cls_SpectAna.h"
@@ -16,13 +17,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
-#include <functional>
 #include <memory>
 
 namespace {
@@ -58,24 +57,6 @@ void say(const QString& text)
     std::fprintf(stderr, "%s\n", qPrintable(text));
 }
 
-// Lets the communication object's timers run until `done` or `ms` have passed.
-bool runUntil(const std::function<bool()>& done, int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    }
-    return true;
-}
-
-void runFor(int ms)
-{
-    runUntil([] { return false; }, ms);
-}
-
 double peakToPeak(const cls_DSO& dso)
 {
     const bw::SignalArray signal = dso.Full_Signal();
@@ -106,17 +87,17 @@ bool captureScope(cls_DSO& dso, const Scene& s)
         if (!dso.RunStop())
             return false;
         const int waitMs = s.trigMode == 2 ? 30000 : 3000;
-        runUntil([&] { return dso.PacketsRX() > packets && (s.trigMode != 2 || !dso.RunStop()); }, waitMs);
+        bw::RunEventsUntil([&] { return dso.PacketsRX() > packets && (s.trigMode != 2 || !dso.RunStop()); }, waitMs);
         if (dso.RunStop())
             dso.SetRunStop(false);
-        runFor(1200); // the rest of the capture's records
+        bw::RunEventsFor(1200); // the rest of the capture's records
         const double pp = peakToPeak(dso);
         if (pp >= s.minPeakToPeak && pp <= s.maxPeakToPeak)
             return true;
         say(QStringLiteral("  scope: %1 V peak to peak, again").arg(pp));
         // Arm a little later each time, so that a short signal between longer
         // ones (the caller-ID burst after a ring) comes first at some point.
-        runFor((attempt % 8) * 150);
+        bw::RunEventsFor((attempt % 8) * 150);
     }
     return false;
 }
@@ -131,9 +112,9 @@ bool captureSpectrum(cls_SpectAna& analyzer, const Scene& s)
         analyzer.SetEnable(true);
         if (!analyzer.Enable())
             return false;
-        runUntil([&] { return analyzer.PacketsRX() > packets + 1 && spectrumWanted(analyzer, s); }, 4 * scanMs + 30000);
+        bw::RunEventsUntil([&] { return analyzer.PacketsRX() > packets + 1 && spectrumWanted(analyzer, s); }, 4 * scanMs + 30000);
         analyzer.SetEnable(false);
-        runFor(std::max(1200, scanMs + 600)); // a spectrum on its way still lands
+        bw::RunEventsFor(std::max(1200, scanMs + 600)); // a spectrum on its way still lands
         if (spectrumWanted(analyzer, s))
             return true;
         say(QStringLiteral("  spectrum: not yet the wanted one, again"));

@@ -12,6 +12,8 @@
 // machine), starting them in turn would otherwise put each on its own processor
 // and compare the processors rather than the programs.
 
+#include "BenchRun.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
@@ -143,14 +145,9 @@ int main(int argc, char** argv)
                 pm / 1024.0, memoryRatio);
 
     // The rows of scripts/bench.sh's table of every ratio.
-    if (const char* path = std::getenv("BW_BENCH_RATIOS"); path && *path) {
-        if (FILE* shared = std::fopen(path, "a")) {
-            std::fprintf(shared, "%s\t%s\t%.3f\t%s\t%s\n", "bench_startup", "start-up to main window / minimal MDI",
-                         pt / bt, "<= 1.50", pt / bt <= 1.5 ? "met" : "MISSED");
-            std::fprintf(shared, "%s\t%s\t%.3f\t%s\t%s\n", "bench_startup", "peak memory / minimal MDI", memoryRatio,
-                         "<= 2.50", memoryRatio <= 2.5 ? "met" : "MISSED");
-            std::fclose(shared);
-        }
-    }
+    bwbench::appendRatioRow("bench_startup", "start-up to main window / minimal MDI", pt / bt, "<= 1.50",
+                            pt / bt <= 1.5 ? "met" : "MISSED");
+    bwbench::appendRatioRow("bench_startup", "peak memory / minimal MDI", memoryRatio, "<= 2.50",
+                            memoryRatio <= 2.5 ? "met" : "MISSED");
     return 0;
 }

@@ -6,7 +6,9 @@
 //
 //   soak_memory [--minutes N] [--scene N]
 
+#include "BenchRun.h"
 #include "BenchwareApplication.h"
+#include "RunEvents.h"
 #include "ScriptedUi.h"
 #include "Startup.h"
 #include "cls_DSO.h"
@@ -21,27 +23,6 @@
 
 #include <cstdio>
 #include <unistd.h>
-
-namespace {
-
-long residentKb()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toLong() * (sysconf(_SC_PAGESIZE) / 1024) : 0;
-}
-
-void runFor(qint64 ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -100,8 +81,8 @@ int main(int argc, char** argv)
     long peak = 0;
     const int steps = minutes * 2;
     for (int step = 1; step <= steps; ++step) {
-        runFor(30000);
-        const long rss = residentKb();
+        bw::RunEventsFor(30000);
+        const long rss = bwbench::residentKb();
         peak = std::max(peak, rss);
         if (step == 2)
             afterFirstMinute = rss;
@@ -109,7 +90,7 @@ int main(int argc, char** argv)
                     g_Main->Analyzer().PacketsRX());
         std::fflush(stdout);
     }
-    const long last = residentKb();
+    const long last = bwbench::residentKb();
     const bool streamed = g_Main->DSO().PacketsRX() > 0 && g_Main->Analyzer().PacketsRX() > 0;
     std::printf("resident memory after the first minute %.1f MB, at the end %.1f MB (peak %.1f MB): growth %.2f %% "
                 "(target < 2 %%)%s\n",

@@ -20,6 +20,7 @@
 //
 //   bench_recording [--minutes N]   (60 unless told)
 
+#include "BenchRun.h"
 #include "RecordingFile.h"
 #include "cls_CaptureHistory.h"
 #include "cls_DSO.h"
@@ -32,8 +33,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <unistd.h>
 
 namespace {
 
@@ -41,24 +40,11 @@ constexpr int kTickMs = 150;
 constexpr int kScopeSamples = 8192;
 constexpr int kSpectrumBins = 1024;
 
-long residentKb()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toLong() * (sysconf(_SC_PAGESIZE) / 1024) : 0;
-}
-
 void row(const char* what, double value, const char* bar, bool met)
 {
     const char* verdict = bar[0] == '-' ? "" : met ? "met" : "MISSED";
     std::printf("%-52s %10.3f %10s  %s\n", what, value, bar, verdict);
-    if (const char* path = std::getenv("BW_BENCH_RATIOS"); path && *path)
-        if (FILE* shared = std::fopen(path, "a")) {
-            std::fprintf(shared, "%s\t%s\t%.3f\t%s\t%s\n", "bench_recording", what, value, bar, verdict);
-            std::fclose(shared);
-        }
+    bwbench::appendRatioRow("bench_recording", what, value, bar, verdict);
 }
 
 } // namespace
@@ -66,10 +52,7 @@ void row(const char* what, double value, const char* bar, bool met)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    int minutes = 60;
-    for (int i = 1; i + 1 < argc; ++i)
-        if (std::strcmp(argv[i], "--minutes") == 0)
-            minutes = std::max(2, std::atoi(argv[i + 1]));
+    const int minutes = bwbench::minutesOption(argc, argv, 60, 2);
     QTemporaryDir dir;
     if (!dir.isValid())
         return 1;
@@ -111,12 +94,12 @@ int main(int argc, char** argv)
             return 1;
         }
         if (t + 1 == ticksPerMinute)
-            afterMinuteKb = residentKb();
+            afterMinuteKb = bwbench::residentKb();
         if (t % 200 == 0)
-            peakKb = std::max(peakKb, residentKb());
+            peakKb = std::max(peakKb, bwbench::residentKb());
     }
     const double seconds = static_cast<double>(wall.nsecsElapsed()) * 1e-9;
-    const long endKb = residentKb();
+    const long endKb = bwbench::residentKb();
     peakKb = std::max(peakKb, endKb);
     const int records = history.RecordedCaptures();
     const qint64 bytes = history.RecordedBytes();

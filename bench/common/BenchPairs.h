@@ -10,6 +10,8 @@
 // otherwise) and prints the table of ratios against their bars; when BW_BENCH_RATIOS names a
 // file it also appends the rows there, for scripts/bench.sh's table of all programs.
 
+#include "BenchRun.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -146,9 +148,6 @@ inline int runMain(int argc, char** argv, const std::string& program, const std:
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
-    FILE* shared = nullptr;
-    if (const char* path = std::getenv("BW_BENCH_RATIOS"); path && *path)
-        shared = std::fopen(path, "a");
     std::printf("\n%-52s %10s %10s  %s\n", "ratio (median over the repetitions)", "measured", "bar", "");
     for (const Row& row : rows) {
         double value = 0;
@@ -156,12 +155,8 @@ inline int runMain(int argc, char** argv, const std::string& program, const std:
             continue;
         const char* verdict = std::isnan(row.bar) ? "" : meets(row, value) ? "met" : "MISSED";
         std::printf("%-52s %10.3f %10s  %s\n", row.what.c_str(), value, barText(row).c_str(), verdict);
-        if (shared)
-            std::fprintf(shared, "%s\t%s\t%.3f\t%s\t%s\n", program.c_str(), row.what.c_str(), value,
-                         barText(row).c_str(), verdict);
+        appendRatioRow(program, row.what, value, barText(row), verdict);
     }
-    if (shared)
-        std::fclose(shared);
     benchmark::Shutdown();
     return 0;
 }

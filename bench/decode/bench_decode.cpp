@@ -15,6 +15,7 @@
 //   bench_decode [--minutes N]   (60 unless told)
 //   BW_DECODE_LIST=1 bench_decode --minutes 1   also prints the first minute's list
 
+#include "BenchRun.h"
 #include "LineSynth.h"
 #include "cls_DSO.h"
 #include "cls_LineDecode.h"
@@ -23,7 +24,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
 
 namespace {
@@ -75,10 +75,7 @@ linesynth::Signal lineMinute()
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    int minutes = 60;
-    for (int i = 1; i + 1 < argc; ++i)
-        if (std::strcmp(argv[i], "--minutes") == 0)
-            minutes = std::max(1, std::atoi(argv[i + 1]));
+    const int minutes = bwbench::minutesOption(argc, argv, 60, 1);
 
     const linesynth::Signal minute = lineMinute();
     std::vector<bw::ScopeCapture> captures;
@@ -127,10 +124,6 @@ int main(int argc, char** argv)
     const char* what = "line signal time / decoding time (real time = 1)";
     const char* verdict = ratio >= 100 ? "met" : "MISSED";
     std::printf("%-52s %10.1f %10s  %s\n", what, ratio, ">= 100.00", verdict);
-    if (const char* path = std::getenv("BW_BENCH_RATIOS"); path && *path)
-        if (FILE* shared = std::fopen(path, "a")) {
-            std::fprintf(shared, "%s\t%s\t%.3f\t%s\t%s\n", "bench_decode", what, ratio, ">= 100.00", verdict);
-            std::fclose(shared);
-        }
+    bwbench::appendRatioRow("bench_decode", what, ratio, ">= 100.00", verdict);
     return 0;
 }

@@ -402,12 +402,7 @@ int main(int argc, char** argv)
         }
         const char* verdict = bwbench::meets(row, load) ? "met" : "MISSED";
         std::printf("%-52s %10.4f %10s  %s\n", row.what.c_str(), load, bwbench::barText(row).c_str(), verdict);
-        if (const char* path = std::getenv("BW_BENCH_RATIOS"); path && *path)
-            if (FILE* shared = std::fopen(path, "a")) {
-                std::fprintf(shared, "%s\t%s\t%.4f\t%s\t%s\n", "bench_scope_window", row.what.c_str(), load,
-                             bwbench::barText(row).c_str(), verdict);
-                std::fclose(shared);
-            }
+        bwbench::appendRatioRow("bench_scope_window", row.what, load, bwbench::barText(row), verdict, 4);
     }
     return 0;
 }

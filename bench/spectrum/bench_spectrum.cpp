@@ -31,6 +31,7 @@
 #include "BenchPairs.h"
 #include "Hwc.h"
 #include "RecordingHost.h"
+#include "RunEvents.h"
 #include "KelmRecords.h"
 #include "LineScene.h"
 #include "PainterSurface.h"
@@ -54,7 +55,6 @@
 #include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <benchmark/benchmark.h>
 
@@ -338,15 +338,8 @@ double cpuSeconds()
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
-void waitMs(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        QThread::msleep(5);
-    }
-}
+// How the streaming run waits: events for up to 50 ms, then a short sleep.
+constexpr bw::EventPass kPass{.eventsMs = 50, .sleepMs = 5};
 
 // Runs the analyzer against a simulated unit for `seconds`; returns false when no
 // unit could be brought up.
@@ -363,7 +356,7 @@ bool stream(int seconds)
     if (!sim.waitForStarted(5000))
         return false;
     for (int i = 0; i < 100 && !QFile::exists(runtime.path() + "/nk4630-usb/SN110123"); ++i)
-        waitMs(50);
+        bw::RunEventsFor(50, kPass);
 
     bool ok = false;
     {
@@ -384,13 +377,13 @@ bool stream(int seconds)
             analyzer.SetAverageEnable(true);
             analyzer.SetAverageN(10);
             analyzer.SetEnable(true);
-            waitMs(1000); // settle
+            bw::RunEventsFor(1000, kPass); // settle
             const int packets = analyzer.PacketsRX();
             const int paints = counter.paints;
             const double cpu = cpuSeconds();
             QElapsedTimer wall;
             wall.start();
-            waitMs(seconds * 1000);
+            bw::RunEventsFor(seconds * 1000, kPass);
             const double cpuUsed = cpuSeconds() - cpu;
             const double wallUsed = wall.elapsed() / 1000.0;
             analyzer.SetEnable(false);

@@ -5,6 +5,7 @@
 // simulated NK-4630 on the private bus when the test wants one.
 
 #include "DataFolder.h"
+#include "RunEvents.h"
 #include "ScriptedUi.h"
 #include "Simulator.h"
 #include "Startup.h"
@@ -14,7 +15,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -49,24 +49,13 @@ inline QByteArray readBytes(const QString& path)
 // Lets queued calls and timers run for about `ms` milliseconds.
 inline void runEvents(int ms)
 {
-    QElapsedTimer timer;
-    timer.start();
-    do
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    while (timer.elapsed() < ms);
+    bw::RunEventsFor(ms, {.eventsMs = 20});
 }
 
 // Runs events until `done` or `ms` milliseconds have passed; returns done().
 inline bool runEventsUntil(const std::function<bool()>& done, int ms = 8000)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
+    return bw::RunEventsUntil(done, ms, {.eventsMs = 20});
 }
 
 // Copies a folder tree.

@@ -4,9 +4,9 @@
 
 #include "CaptureFixture.h"
 
+#include "RunEvents.h"
 #include "fil_CfgFile.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 
 using bw::capture::Instrument;
@@ -154,8 +154,7 @@ TEST_F(History, PlaysForwardAtTheCapturesOwnPaceAndStopsAtTheNewest)
 
     QElapsedTimer clock;
     clock.start();
-    while (history_->Playing(Instrument::Scope) && clock.elapsed() < 3000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    bw::RunEventsUntil([&] { return !history_->Playing(Instrument::Scope); }, 3000, {.eventsMs = 20});
     EXPECT_FALSE(history_->Playing(Instrument::Scope));
     EXPECT_EQ(history_->Position(Instrument::Scope), 3);
     EXPECT_GE(clock.elapsed(), 180); // two steps of 100 ms

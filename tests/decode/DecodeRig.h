@@ -4,11 +4,10 @@
 // models, the line decoding model and its panel window. The test sets the scope
 // up for the scene, runs it and drives the communication ticks itself.
 
-#include "Hwc.h"
+#include "PrivateBus.h"
 #include "RecordingHost.h"
+#include "RunEvents.h"
 #include "ScriptedUi.h"
-#include "UnitRig.h"
-#include "Simulator.h"
 #include "cls_DSO.h"
 #include "cls_GeneralSettings.h"
 #include "cls_KelmComm.h"
@@ -18,8 +17,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -41,11 +38,8 @@ class DecodeRig : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(runtime_.isValid());
-        previousRuntime_ = qgetenv("XDG_RUNTIME_DIR");
-        qputenv("XDG_RUNTIME_DIR", runtime_.path().toLocal8Bit());
         ui_.setFallbackAnswer(bw::ui::Answer::No);
-        ASSERT_TRUE(bwtest::StartHardwareLayer(runtime_.path()));
+        ASSERT_TRUE(bus_.open());
         bwtest::LinkToComm(comm_, settings_, dso_, analyzer_);
         dso_.LinkSettings(&settings_);
         comm_.PauseUpdateTimer();
@@ -58,26 +52,16 @@ protected:
     {
         panel_.reset();
         comm_.TerminateCOMM();
-        Hwc_Shutdown();
-        sim_.reset();
-        if (previousRuntime_.isEmpty())
-            qunsetenv("XDG_RUNTIME_DIR");
-        else
-            qputenv("XDG_RUNTIME_DIR", previousRuntime_);
+        bus_.close();
     }
 
     // Puts a unit playing `scene` on the bus, connects, sets the scope up and runs it.
     void runScene(int scene, const ScopeSetup& setup)
     {
-        nksim::SimulatorOptions o;
-        o.unit.mode = 2;
-        o.unit.serial = "SN110077";
+        nksim::SimulatorOptions o = bus_.unitOptions("SN110077");
         o.unit.powerUpValues = {{"Sim.Scene", scene}};
-        o.busFolder = (runtime_.path() + "/nk4630-usb").toStdString();
-        sim_ = std::make_unique<nksim::Simulator>(o);
         std::string error;
-        ASSERT_TRUE(sim_->open(error)) << error;
-        sim_->runInBackground();
+        ASSERT_TRUE(bus_.startUnit(o, error)) << error;
         QString err;
         ASSERT_TRUE(comm_.InitializeComm(err)) << err.toStdString();
         comm_.PauseUpdateTimer();
@@ -92,15 +76,7 @@ protected:
         ASSERT_TRUE(dso_.RunStop());
     }
 
-    static void events(int ms)
-    {
-        QElapsedTimer t;
-        t.start();
-        do {
-            QApplication::processEvents(QEventLoop::AllEvents, 10);
-            QThread::msleep(2);
-        } while (t.elapsed() < ms);
-    }
+    static void events(int ms) { bw::RunEventsFor(ms, {.eventsMs = 10, .sleepMs = 2}); }
 
     // Runs the communication ticks until `done` or `seconds` have passed.
     bool pumpUntil(const std::function<bool()>& done, int seconds)
@@ -129,11 +105,9 @@ protected:
         return out;
     }
 
-    QTemporaryDir runtime_;
-    QByteArray previousRuntime_;
+    bwtest::PrivateBus bus_;
     bw::ui::ScriptedUi ui_;
     bw::ui::ScopedService scoped_{ui_};
-    std::unique_ptr<nksim::Simulator> sim_;
     cls_GeneralSettings settings_;
     cls_DSO dso_;
     cls_SpectAna analyzer_;

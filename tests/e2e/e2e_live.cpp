@@ -6,6 +6,7 @@
 #include "BenchwareApplication.h"
 #include "FileChooser.h"
 #include "HistoryBar.h"
+#include "RunEvents.h"
 #include "ScriptedUi.h"
 #include "Startup.h"
 #include "SystemPaths.h"
@@ -22,7 +23,6 @@
 #include "nkGlowButton.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QCheckBox>
 #include <QFile>
 #include <QFileInfo>
@@ -37,7 +37,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <ostream>
 
 inline void PrintTo(const QString& text, std::ostream* os)
@@ -46,23 +45,6 @@ inline void PrintTo(const QString& text, std::ostream* os)
 }
 
 namespace {
-
-bool runUntil(const std::function<bool()>& done, int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    }
-    return true;
-}
-
-void runFor(int ms)
-{
-    runUntil([] { return false; }, ms);
-}
 
 // The screen as the X server shows it, saved into the build tree.
 QImage screenshot(const QString& name)
@@ -103,7 +85,7 @@ protected:
     ~LiveProgram() override
     {
         ReleaseApplication();
-        runFor(0);
+        bw::RunEventsFor(0);
         if (unit_.state() != QProcess::NotRunning) {
             unit_.terminate();
             unit_.waitForFinished(5000);
@@ -116,7 +98,7 @@ protected:
         unit_.start(QCoreApplication::applicationDirPath() + QStringLiteral("/nk4630-sim"),
                     {QStringLiteral("--scene"), QString::number(scene)});
         ASSERT_TRUE(unit_.waitForStarted(5000));
-        ASSERT_TRUE(runUntil([&] { return QFile::exists(runtime_ + QStringLiteral("/nk4630-usb/SN110001")); }, 5000));
+        ASSERT_TRUE(bw::RunEventsUntil([&] { return QFile::exists(runtime_ + QStringLiteral("/nk4630-usb/SN110001")); }, 5000));
     }
 
     QTemporaryDir root_;
@@ -142,8 +124,8 @@ TEST_F(LiveProgram, ConnectedTheInstrumentWindowsShowLiveTraces)
     const int before = g_Main->Analyzer().PacketsRX();
     spectrum->btn_RunStop(0)->performClick();
     ASSERT_TRUE(g_Main->Analyzer().Enable());
-    EXPECT_TRUE(runUntil([&] { return g_Main->Analyzer().PacketsRX() >= before + 3; }, 15000));
-    runFor(500);
+    EXPECT_TRUE(bw::RunEventsUntil([&] { return g_Main->Analyzer().PacketsRX() >= before + 3; }, 15000));
+    bw::RunEventsFor(500);
 
     const QImage shot = screenshot(QStringLiteral("live-connected"));
     EXPECT_GT(tracePixels(shot, onScreen(spectrum->pic_Scope())), 100) << "the spectrum trace is on the screen";
@@ -163,8 +145,8 @@ TEST_F(LiveProgram, ConnectedTheInstrumentWindowsShowLiveTraces)
     const int scopeBefore = g_Main->DSO().PacketsRX();
     run->performClick();
     ASSERT_TRUE(g_Main->DSO().RunStop());
-    EXPECT_TRUE(runUntil([&] { return g_Main->DSO().PacketsRX() >= scopeBefore + 3; }, 15000));
-    runFor(500);
+    EXPECT_TRUE(bw::RunEventsUntil([&] { return g_Main->DSO().PacketsRX() >= scopeBefore + 3; }, 15000));
+    bw::RunEventsFor(500);
     const QImage scopeShot = screenshot(QStringLiteral("live-connected-scope"));
     EXPECT_GT(tracePixels(scopeShot, onScreen(scope->Display())), 100) << "the scope trace is on the screen";
 }
@@ -183,13 +165,13 @@ TEST_F(LiveProgram, WithoutAUnitADemonstrationFileReachesTheScreen)
             dialTone = button;
     ASSERT_NE(dialTone, nullptr);
     dialTone->performClick();
-    runFor(500);
+    bw::RunEventsFor(500);
 
     auto* spectrum = qobject_cast<frmSpectAna*>(main.SpectrumWindow());
     ASSERT_NE(spectrum, nullptr);
     ASSERT_TRUE(frmMain::FrameOf(spectrum)->isVisible());
     demo->hide(); // out of the way of the picture
-    runFor(300);
+    bw::RunEventsFor(300);
     const QImage shot = screenshot(QStringLiteral("live-demo-dial-tone"));
     EXPECT_GT(tracePixels(shot, onScreen(spectrum->pic_Scope())), 100) << "the file's spectrum is on the screen";
 }
@@ -242,7 +224,7 @@ TEST_F(LiveProgram, LineDecoderFromTheMenuShowsTheDigitsOfTheLineAndTheHistorySt
                 keys += QLatin1Char(decoder.Entry(i).event.digit);
         return keys;
     };
-    ASSERT_TRUE(runUntil([&] { return digits().size() >= 6; }, 60000)) << "digits: " << digits().toStdString();
+    ASSERT_TRUE(bw::RunEventsUntil([&] { return digits().size() >= 6; }, 60000)) << "digits: " << digits().toStdString();
     for (QChar key : digits())
         EXPECT_TRUE(QStringLiteral("123A456B789C*0#D").contains(key)) << key.toLatin1();
     QTreeWidget* list = panel->List();
@@ -262,9 +244,9 @@ TEST_F(LiveProgram, LineDecoderFromTheMenuShowsTheDigitsOfTheLineAndTheHistorySt
     EXPECT_TRUE(dso.IsShowingHistory());
     EXPECT_TRUE(bar->State()->text().startsWith(QStringLiteral("History %1/").arg(kept - 1)))
         << bar->State()->text().toStdString();
-    runFor(500);
+    bw::RunEventsFor(500);
     panel->move(main.mapToGlobal(QPoint(40, main.height() / 2)));
-    runFor(500);
+    bw::RunEventsFor(500);
     const QImage shot = screenshot(QStringLiteral("live-line-decoder"));
     EXPECT_GT(tracePixels(shot, onScreen(scope->Display())), 100) << "the kept capture is on the screen";
 
@@ -279,14 +261,14 @@ TEST_F(LiveProgram, LineDecoderFromTheMenuShowsTheDigitsOfTheLineAndTheHistorySt
     main.Action(QStringLiteral("Start Recording..."))->trigger();
     bw::app::setFileChooser({});
     ASSERT_TRUE(g_Main->History().IsRecording());
-    ASSERT_TRUE(runUntil([] { return g_Main->History().RecordedCaptures() >= 3; }, 30000));
-    runFor(1200);
+    ASSERT_TRUE(bw::RunEventsUntil([] { return g_Main->History().RecordedCaptures() >= 3; }, 30000));
+    bw::RunEventsFor(1200);
     auto* status = main.findChild<QLabel*>(QStringLiteral("RecordingStatus"));
     ASSERT_NE(status, nullptr);
     EXPECT_TRUE(status->isVisible());
     EXPECT_TRUE(status->text().startsWith(QStringLiteral("Recording line.nkrec  00:00:0"))) << status->text().toStdString();
     panel->move(main.mapToGlobal(QPoint(main.width() - panel->width(), 40))); // the status line in sight
-    runFor(300);
+    bw::RunEventsFor(300);
     screenshot(QStringLiteral("live-recording"));
     emit main.Menu(QStringLiteral("Instrument"))->aboutToShow();
     main.Action(QStringLiteral("Stop Recording"))->trigger();

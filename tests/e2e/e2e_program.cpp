@@ -2,11 +2,11 @@
 // X server against the simulated unit (nk4630-sim) or without one, driven as a
 // user drives it (xdotool for keys and clicks), with screenshots of the screen
 // saved into the build tree. Closing it writes settings.dat.
+#include "RunEvents.h"
 #include "fil_CfgFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QColor>
 #include <QGuiApplication>
@@ -17,7 +17,6 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -34,17 +33,10 @@ namespace {
 
 const QString kMainTitle = QStringLiteral("NK-4630 Instrument Suite");
 
+// Runs events (the processes' output comes in) until `done` or `ms` have passed.
 bool waitFor(const std::function<bool()>& done, int ms)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 100); // the processes' output comes in
-        QThread::msleep(50);
-    }
-    return true;
+    return bw::RunEventsUntil(done, ms, {.eventsMs = 100, .sleepMs = 50});
 }
 
 // Runs xdotool with `args`; its standard output, trimmed.

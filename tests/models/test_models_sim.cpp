@@ -2,9 +2,8 @@
 // connection and settings upload, live records, measurements, failures, and a
 // settings round trip through settings.dat and a configuration file.
 
-#include "Hwc.h"
+#include "PrivateBus.h"
 #include "ScriptedUi.h"
-#include "Simulator.h"
 #include "cls_DSO.h"
 #include "cls_GeneralSettings.h"
 #include "cls_KelmComm.h"
@@ -12,7 +11,6 @@
 #include "fil_CfgFile.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -54,55 +52,32 @@ class ModelsOnSimulator : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(runtime_.isValid());
-        previousRuntime_ = qgetenv("XDG_RUNTIME_DIR");
-        qputenv("XDG_RUNTIME_DIR", runtime_.path().toLocal8Bit());
         ui_.setFallbackAnswer(bw::ui::Answer::No); // no reconnection offers taken
-        // the HOP definitions in a private folder, where the communication dump lands too
-        const QString comData = runtime_.path() + "/ComData";
-        ASSERT_TRUE(QDir().mkpath(comData));
-        for (const QString file : {"A4630h0100m2.dat", "A4630h0200.dat"})
-            ASSERT_TRUE(QFile::copy(QCoreApplication::applicationDirPath() + "/ComData/" + file, comData + "/" + file));
-        Hwc_SetComDataFolder(comData);
-        Hwc_Initialize();
+        ASSERT_TRUE(bus_.open());
         names_ = hopNames();
         ASSERT_FALSE(names_.empty());
 
-        settings_.LinkCommObject(&comm_);
-        dso_.LinkCommObject(&comm_);
-        ana_.LinkCommObject(&comm_);
-        comm_.LinkClass(&dso_);
-        comm_.LinkClass(&ana_);
-        comm_.LinkClass(&settings_);
+        bwtest::LinkToComm(comm_, settings_, dso_, ana_);
         comm_.PauseUpdateTimer(); // the test runs the ticks itself
     }
 
     void TearDown() override
     {
         comm_.TerminateCOMM();
-        Hwc_Shutdown();
-        sim_.reset();
-        if (previousRuntime_.isEmpty())
-            qunsetenv("XDG_RUNTIME_DIR");
-        else
-            qputenv("XDG_RUNTIME_DIR", previousRuntime_);
+        bus_.close();
     }
 
     void startUnit(int mode = 2, const std::string& serial = "SN110042")
     {
-        nksim::SimulatorOptions o;
+        nksim::SimulatorOptions o = bus_.unitOptions(serial);
         o.unit.mode = mode;
-        o.unit.serial = serial;
         o.unit.textPacketEvery = 3;
-        o.busFolder = (runtime_.path() + "/nk4630-usb").toStdString();
         o.unit.trace = [this](nksim::Port, const std::string& command, const std::string&) {
             std::lock_guard lock(mutex_);
             commands_ << QString::fromStdString(command);
         };
-        sim_ = std::make_unique<nksim::Simulator>(o);
         std::string error;
-        ASSERT_TRUE(sim_->open(error)) << error;
-        sim_->runInBackground();
+        ASSERT_TRUE(bus_.startUnit(o, error)) << error;
     }
 
     void connect()
@@ -154,11 +129,9 @@ protected:
         return comm_.SendHOPGroup({hop}, {true}, values, err);
     }
 
-    QTemporaryDir runtime_;
-    QByteArray previousRuntime_;
+    bwtest::PrivateBus bus_;
     bw::ui::ScriptedUi ui_;
     bw::ui::ScopedService scoped_{ui_};
-    std::unique_ptr<nksim::Simulator> sim_;
     std::mutex mutex_;
     QStringList commands_;
     std::map<int, QString> names_;
@@ -231,7 +204,7 @@ TEST_F(ModelsOnSimulator, UnitInModeOneIsChangedToModeTwo)
     startUnit(1);
     connect();
     EXPECT_EQ(status.texts, QStringList({"Changing Device Mode"}));
-    EXPECT_EQ(sim_->stats().mode, 2);
+    EXPECT_EQ(bus_.unit().stats().mode, 2);
 }
 
 TEST_F(ModelsOnSimulator, ConnectionRulesAndMessages)
@@ -248,7 +221,7 @@ TEST_F(ModelsOnSimulator, ConnectionRulesAndMessages)
     EXPECT_FALSE(comm_.IsConnected());
 
     settings_.SetConnectToSerial(false);
-    sim_.reset();
+    bus_.removeUnit();
     startUnit();
     struct Case {
         std::string softwareVersion, modelText;
@@ -260,7 +233,7 @@ TEST_F(ModelsOnSimulator, ConnectionRulesAndMessages)
         nksim::Faults f;
         f.softwareVersion = c.softwareVersion;
         f.modelText = c.modelText;
-        sim_->setFaults(f);
+        bus_.unit().setFaults(f);
         err.clear();
         EXPECT_FALSE(comm_.InitializeComm(err));
         EXPECT_EQ(err, c.message);
@@ -279,11 +252,7 @@ TEST_F(ModelsOnSimulator, ConnectionRulesAndMessages)
 TEST_F(ModelsOnSimulator, TwoUnitsTheFirstOrThePreferredOneIsConnected)
 {
     startUnit(2, "SN110001");
-    nksim::SimulatorOptions o;
-    o.unit.mode = 2;
-    o.unit.serial = "SN110002";
-    o.busFolder = (runtime_.path() + "/nk4630-usb").toStdString();
-    nksim::Simulator second(o);
+    nksim::Simulator second(bus_.unitOptions("SN110002"));
     std::string error;
     ASSERT_TRUE(second.open(error)) << error;
     second.runInBackground();
@@ -320,7 +289,7 @@ TEST_F(ModelsOnSimulator, GroupBoundsAndAFailedGroupLeaveTheSettingUnchanged)
     EXPECT_NE(before, 0.25);
     nksim::Faults f;
     f.errorHop = "DSO.TriggerLevel";
-    sim_->setFaults(f);
+    bus_.unit().setFaults(f);
     dso_.SetTrigLevel(1.5);
     EXPECT_EQ(dso_.TrigLevel(), before);
     EXPECT_FALSE(comm_.IsConnected()); // the first failed group ends the connection
@@ -342,18 +311,18 @@ TEST_F(ModelsOnSimulator, LiveScopeRecordsAreMeasuredAndAcknowledged)
     EXPECT_EQ(dso_.GetMeasurementText(0), "Freq: 1.000 kHz");
     EXPECT_EQ(dso_.GetMeasurementText(1), "Pk-Pk: 2.00 V");
     EXPECT_EQ(dso_.GetMeasurementText(2), "RMS: 0.707 Vrms");
-    EXPECT_GE(sim_->stats().recordsAcked, 2);
+    EXPECT_GE(bus_.unit().stats().recordsAcked, 2);
     EXPECT_TRUE(ui_.messages().empty());
 
     // a record one byte too long: the message, and it is not acknowledged
-    const long acked = sim_->stats().recordsAcked;
+    const long acked = bus_.unit().stats().recordsAcked;
     nksim::Faults f;
     f.oddRecords = 1;
-    sim_->setFaults(f);
+    bus_.unit().setFaults(f);
     ASSERT_TRUE(pumpUntil([&] { return !ui_.messages().empty(); }));
     EXPECT_EQ(ui_.messages().front().text, "Error- packet contains uneven number of bytes!");
     dso_.SetRunStop(false);
-    EXPECT_GE(sim_->stats().recordsAcked, acked);
+    EXPECT_GE(bus_.unit().stats().recordsAcked, acked);
 }
 
 TEST_F(ModelsOnSimulator, LiveSpectrumRecordsReachTheAnalyzer)
@@ -368,7 +337,7 @@ TEST_F(ModelsOnSimulator, LiveSpectrumRecordsReachTheAnalyzer)
     ASSERT_TRUE(pumpUntil([&] { return ana_.PacketsRX() >= 2; }));
     EXPECT_GT(ana_.SpectSignal().size(), 100u);
     EXPECT_NEAR(ana_.MaxFreq(), 1000, 2 * ana_.BinWidth());
-    EXPECT_GE(sim_->stats().recordsAcked, 2);
+    EXPECT_GE(bus_.unit().stats().recordsAcked, 2);
 }
 
 TEST_F(ModelsOnSimulator, SettingsRoundTripThroughSettingsFileAndConfiguration)

@@ -3,9 +3,9 @@
 #include "UnitRig.h"
 
 #include "ControlProperties.h"
+#include "RunEvents.h"
 
 #include <QElapsedTimer>
-#include <QThread>
 
 #include <cmath>
 
@@ -21,12 +21,9 @@ void mouse(QWidget* w, QEvent::Type type, QPointF at)
 
 void ScopeWindow::SetUp()
 {
-    ASSERT_TRUE(runtime_.isValid());
-    previousRuntime_ = qgetenv("XDG_RUNTIME_DIR");
-    qputenv("XDG_RUNTIME_DIR", runtime_.path().toLocal8Bit());
     scoped_ = std::make_unique<bw::ui::ScopedService>(ui_);
     ui_.setFallbackAnswer(bw::ui::Answer::No);
-    ASSERT_TRUE(bwtest::StartHardwareLayer(runtime_.path()));
+    ASSERT_TRUE(bus_.open());
     bwtest::LinkToComm(comm_, settings_, dso_, analyzer_);
     dso_.LinkSettings(&settings_);
     comm_.PauseUpdateTimer(); // the test runs the ticks
@@ -41,26 +38,16 @@ void ScopeWindow::TearDown()
 {
     window_.reset();
     comm_.TerminateCOMM();
-    Hwc_Shutdown();
-    sim_.reset();
+    bus_.close();
     scoped_.reset();
-    if (previousRuntime_.isEmpty())
-        qunsetenv("XDG_RUNTIME_DIR");
-    else
-        qputenv("XDG_RUNTIME_DIR", previousRuntime_);
 }
 
 void ScopeWindow::connectUnit(int scene)
 {
-    nksim::SimulatorOptions o;
-    o.unit.mode = 2;
-    o.unit.serial = "SN110042";
+    nksim::SimulatorOptions o = bus_.unitOptions("SN110042");
     o.unit.powerUpValues = {{"Sim.Scene", scene}};
-    o.busFolder = (runtime_.path() + "/nk4630-usb").toStdString();
-    sim_ = std::make_unique<nksim::Simulator>(o);
     std::string error;
-    ASSERT_TRUE(sim_->open(error)) << error;
-    sim_->runInBackground();
+    ASSERT_TRUE(bus_.startUnit(o, error)) << error;
     QString err;
     ASSERT_TRUE(comm_.InitializeComm(err)) << err.toStdString();
     comm_.PauseUpdateTimer();
@@ -69,12 +56,7 @@ void ScopeWindow::connectUnit(int scene)
 
 void ScopeWindow::events(int ms)
 {
-    QElapsedTimer t;
-    t.start();
-    do {
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    } while (t.elapsed() < ms);
+    bw::RunEventsFor(ms, {.eventsMs = 10, .sleepMs = 2});
 }
 
 bool ScopeWindow::pumpUntil(const std::function<bool()>& done, int ms)

@@ -4,10 +4,9 @@
 // bus, the window linked to them, and a recording host in place of the main
 // window. The test drives the communication ticks itself.
 
-#include "Hwc.h"
+#include "PrivateBus.h"
 #include "RecordingHost.h"
 #include "ScriptedUi.h"
-#include "Simulator.h"
 #include "cls_DSO.h"
 #include "cls_GeneralSettings.h"
 #include "cls_KelmComm.h"
@@ -20,7 +19,6 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -65,11 +63,9 @@ protected:
     // Paints the display (a fresh on-screen paint) so that its placement is current.
     void paintNow();
 
-    QTemporaryDir runtime_;
-    QByteArray previousRuntime_;
+    bwtest::PrivateBus bus_;
     bw::ui::ScriptedUi ui_;
     std::unique_ptr<bw::ui::ScopedService> scoped_;
-    std::unique_ptr<nksim::Simulator> sim_;
 
     cls_GeneralSettings settings_;
     cls_DSO dso_;

@@ -6,9 +6,8 @@
 
 #include "PainterSurface.h"
 #include "RecordingHost.h"
+#include "PrivateBus.h"
 #include "ScriptedUi.h"
-#include "Simulator.h"
-#include "UnitRig.h"
 #include "cls_SpectAna.h"
 #include "frmSpectAna.h"
 #include "lMisc.h"
@@ -19,7 +18,6 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
@@ -37,11 +35,8 @@ class WindowOnSimulator : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(runtime_.isValid());
-        previousRuntime_ = qgetenv("XDG_RUNTIME_DIR");
-        qputenv("XDG_RUNTIME_DIR", runtime_.path().toLocal8Bit());
         ui_.setFallbackAnswer(bw::ui::Answer::No);
-        ASSERT_TRUE(bwtest::StartHardwareLayer(runtime_.path()));
+        ASSERT_TRUE(bus_.open());
         bwtest::LinkModels(comm_, settings_, dso_, ana_);
         comm_.PauseUpdateTimer(); // the test runs the ticks itself
     }
@@ -50,30 +45,20 @@ protected:
     {
         w_.reset();
         comm_.TerminateCOMM();
-        Hwc_Shutdown();
-        sim_.reset();
-        if (previousRuntime_.isEmpty())
-            qunsetenv("XDG_RUNTIME_DIR");
-        else
-            qputenv("XDG_RUNTIME_DIR", previousRuntime_);
+        bus_.close();
     }
 
     // A unit on the line scene given, connected, and the window open on it.
     void start(Scene scene, bool clean = false)
     {
-        nksim::SimulatorOptions o;
-        o.unit.mode = 2;
-        o.unit.serial = "SN110077";
+        nksim::SimulatorOptions o = bus_.unitOptions("SN110077");
         o.unit.powerUpValues = {{"Sim.Scene", scene}, {"Sim.Freq", 1000}, {"Sim.Ampl", 1}};
         if (clean) { // the tones alone: no noise, no mains hum
             o.unit.powerUpValues.emplace_back("Sim.Noise", 0);
             o.unit.powerUpValues.emplace_back("Sim.Hum", 0);
         }
-        o.busFolder = (runtime_.path() + "/nk4630-usb").toStdString();
-        sim_ = std::make_unique<nksim::Simulator>(o);
         std::string error;
-        ASSERT_TRUE(sim_->open(error)) << error;
-        sim_->runInBackground();
+        ASSERT_TRUE(bus_.startUnit(o, error)) << error;
         QString err;
         ASSERT_TRUE(comm_.InitializeComm(err)) << err.toStdString();
         w_ = std::make_unique<frmSpectAna>(ana_, settings_, host_, &dso_);
@@ -144,11 +129,9 @@ protected:
         return n ? sum / n : 0;
     }
 
-    QTemporaryDir runtime_;
-    QByteArray previousRuntime_;
+    bwtest::PrivateBus bus_;
     bw::ui::ScriptedUi ui_;
     bw::ui::ScopedService scoped_{ui_};
-    std::unique_ptr<nksim::Simulator> sim_;
     bwtest::RecordingHost host_;
     cls_DSO dso_;
     cls_SpectAna ana_;

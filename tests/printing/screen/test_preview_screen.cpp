@@ -4,6 +4,7 @@
 
 #include "FakeTrace.h"
 #include "ScriptedPrinter.h"
+#include "RunEvents.h"
 #include "ScriptedUi.h"
 #include "TraceDocument.h"
 #include "frmPrintPreview.h"
@@ -11,7 +12,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QScreen>
@@ -20,14 +20,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-void settle(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-}
 
 TEST(PreviewOnScreen, ShowsThePageWithTheTraceAndCloses)
 {
@@ -55,7 +47,7 @@ TEST(PreviewOnScreen, ShowsThePageWithTheTraceAndCloses)
     QTimer::singleShot(0, [&] {
         auto* preview = qobject_cast<frmPrintPreview*>(QApplication::activeModalWidget());
         ASSERT_NE(preview, nullptr);
-        settle(1500);
+        bw::RunEventsFor(1500, {.eventsMs = 20}); // the preview lays out and paints
         title = preview->windowTitle();
         const QRect frame = preview->frameGeometry();
         shot = preview->screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height()).toImage();
