@@ -2,7 +2,8 @@
 // as a user starts it) under an X server against a simulated unit (nk4630-sim) that
 // garbles, delays and drops its answers, sends records of the wrong length and is
 // unplugged again and again. A user at the screen, played through xdotool, starts
-// both instruments, works the scope's volts per division from the keyboard, reads
+// both instruments, works the scope's volts per division from the keyboard and
+// steps the analyzer's window type round with its button, reads
 // and answers every message box with its default button (Return), and reconnects
 // through Instrument > "Connect to NK-4630" once the program has given the unit up.
 // At the end it reports, from what it measured:
@@ -53,6 +54,9 @@ const QString kMainTitle = QStringLiteral("NK-4630 Instrument Suite");
 // Where the docked instruments' controls are in the main window (a new profile, a
 // 1600 x 1000 screen at 96 dpi): the Run buttons, and a free spot on the scope's display.
 constexpr QPoint kScopeRun{882, 64}, kSpectrumRun{757, 515}, kScopeDisplay{300, 200};
+// The analyzer's Window Type button (a click steps its window round Rectangular,
+// Blackman and Hanning).
+constexpr QPoint kSpectrumWindowType{794, 622};
 
 struct Options {
     qint64 seconds = 600;
@@ -528,7 +532,9 @@ private:
     }
 
     // The scope's volts per division, one step up or down from the keyboard (a
-    // click on the display gives the scope the keyboard).
+    // click on the display gives the scope the keyboard); every other time also
+    // the analyzer's window type, one step on (its settings, captions and
+    // display change while the spectra stream).
     void work()
     {
         if (dialogOpen() || lost_ || mainId_.isEmpty() || now() - lastCommandMs_ > 2000)
@@ -539,6 +545,10 @@ private:
             return; // a box came up meanwhile: the keys would choose its buttons
         xdo({QStringLiteral("key"), QStringLiteral("--clearmodifiers"),
              ++changes_ % 2 ? QStringLiteral("ctrl+Down") : QStringLiteral("ctrl+Up")});
+        if (changes_ % 2 == 0 && scanWindows(now()).isEmpty()) {
+            click(mainId_, kSpectrumWindowType);
+            ++windowTypes_;
+        }
     }
 
     bool unitGoneRecently(qint64 t) const { return !unitPresent_ || t - lostAtMs_ < kSilentMs; }
@@ -602,6 +612,7 @@ private:
                 .arg(cannotFind_));
         row(QStringLiteral("Run pressed on both instruments"), QStringLiteral("%1 times").arg(runPresses_));
         row(QStringLiteral("scope volts per division changed"), QStringLiteral("%1 times").arg(changes_));
+        row(QStringLiteral("analyzer window type stepped on"), QStringLiteral("%1 times").arg(windowTypes_));
 
         if (o_.seconds >= kGrowthRunS) {
             const auto meanKb = [&](qint64 fromMs, qint64 toMs) {
@@ -718,7 +729,8 @@ private:
     bool lost_ = false, impatient_ = false, closing_ = false, runPending_ = false, analyzerRunning_ = false;
     qint64 runPressedMs_ = -1, searchSeenMs_ = -100000;
     qint64 lostAtMs_ = -100000;
-    int promptYes_ = 0, cannotFind_ = 0, reconnectAfterMs_ = 0, menuConnects_ = 0, runPresses_ = 0, changes_ = 0;
+    int promptYes_ = 0, cannotFind_ = 0, reconnectAfterMs_ = 0, menuConnects_ = 0, runPresses_ = 0, changes_ = 0,
+        windowTypes_ = 0;
 };
 
 } // namespace
