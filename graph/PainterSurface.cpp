@@ -156,11 +156,10 @@ QRectF PainterSurface::px(const QRectF &r) const
 void PainterSurface::setPen(BwColor color, double width, int style)
 {
     // The same pen again, still the painter's (a trace in pieces sets it for each).
-    if (penSet_ && color == penSetting_.color && width == penSetting_.width && style == penSetting_.style
+    if (penSetting_ && color == penSetting_->color && width == penSetting_->width && style == penSetting_->style
         && painter_.pen() == pen_)
         return;
-    penSet_ = true;
-    penSetting_ = {color, width, style};
+    penSetting_ = PenSetting{color, width, style};
     penColor_ = bwToQColor(color);
     // Pictures measure pen widths in pixels, documents in paint units.
     penWidthPx_ = kind_ == Picture ? width : width / upp_;

@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QStaticText>
 
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -94,8 +95,7 @@ private:
         double width;
         int style;
     };
-    bool penSet_ = false;
-    PenSetting penSetting_{};
+    std::optional<PenSetting> penSetting_;
     QPen pen_;
     QColor penColor_;
     double penWidthPx_ = 1.0;

@@ -138,12 +138,16 @@ std::vector<int> SpectrumScreen::rowsOf(const std::vector<double>& levels) const
     return rows;
 }
 
-std::vector<QRect> SpectrumScreen::changedParts(const SignalArray& spectrum, bool sorted, const QRect& zone)
+std::vector<QRect> SpectrumScreen::takeSpectrum(const SignalArray& spectrum, bool sorted, const QRect& zone)
 {
-    const SignalArray& old = shownSpectrum_;
+    SignalArray& old = shownSpectrum_;
     const auto n = static_cast<long>(spectrum.size());
-    if (spectrum.size() != old.size() || spectrum.x != old.x || !sorted)
+    if (spectrum.size() != old.size() || spectrum.x != old.x || !sorted) {
+        old = spectrum;
+        columns_.clear();
+        shownRows_.clear();
         return {zone};
+    }
     if (std::memcmp(spectrum.y.data(), old.y.data(), spectrum.size() * sizeof(double)) == 0)
         return {};
     // The device column of each point and the row of each level, old and new.
@@ -163,9 +167,9 @@ std::vector<QRect> SpectrumScreen::changedParts(const SignalArray& spectrum, boo
     for (std::size_t i = 0; i < spectrum.size(); ++i)
         if (std::bit_cast<std::uint64_t>(spectrum.y[i]) != std::bit_cast<std::uint64_t>(old.y[i]))
             changedBins_.push_back(static_cast<long>(i));
-    rows_ = shownRows_;
+    std::vector<int> rows = shownRows_;
     for (const long i : changedBins_)
-        rows_[static_cast<std::size_t>(i)] = rowOf(spectrum.y[static_cast<std::size_t>(i)]);
+        rows[static_cast<std::size_t>(i)] = rowOf(spectrum.y[static_cast<std::size_t>(i)]);
     const auto at = [n](long i) { return static_cast<std::size_t>(std::clamp(i, 0L, n - 1)); };
     std::vector<QRect> parts;
     for (const long i : changedBins_) {
@@ -189,9 +193,9 @@ std::vector<QRect> SpectrumScreen::changedParts(const SignalArray& spectrum, boo
             from = std::max(0L, from - 1), to = std::min(n - 1, to + 1);
         }
         int top = INT_MAX, bottom = INT_MIN;
-        for (const std::vector<int>* rows : {&rows_, &shownRows_})
+        for (const std::vector<int>* levels : {&rows, &shownRows_})
             for (long j = from; j <= to; ++j) {
-                const int row = (*rows)[at(j)];
+                const int row = (*levels)[at(j)];
                 top = row == kAnyRow ? zone.top() : std::min(top, row);
                 bottom = row == kAnyRow ? zone.bottom() : std::max(bottom, row);
             }
@@ -204,6 +208,9 @@ std::vector<QRect> SpectrumScreen::changedParts(const SignalArray& spectrum, boo
         else
             parts.push_back(rect);
     }
+    // The same frequencies: their columns stay, the levels and their rows come along.
+    old.y = spectrum.y;
+    shownRows_.swap(rows);
     return parts;
 }
 
@@ -249,6 +256,7 @@ QRegion SpectrumScreen::render(clsGraph& graph, QSize devicePixels, double dpr, 
         copyPixels(backdrop_, frame_, backdrop_.rect());
         key_ = std::move(key);
         valid_ = true;
+        shownSpectrum_ = spectrum;
         columns_.clear();
         shownRows_.clear();
         ++backdropsDrawn_;
@@ -268,7 +276,7 @@ QRegion SpectrumScreen::render(clsGraph& graph, QSize devicePixels, double dpr, 
         plot.toAlignedRect().adjusted(-kTraceReach, -kTraceReach, kTraceReach, kTraceReach) & frame_.rect();
     // Frequencies rise along a spectrum (a damaged one is drawn again whole).
     const bool sorted = std::is_sorted(spectrum.x.begin(), spectrum.x.end());
-    std::vector<QRect> parts = whole ? std::vector<QRect>{} : changedParts(spectrum, sorted, zone);
+    std::vector<QRect> parts = whole ? std::vector<QRect>{} : takeSpectrum(spectrum, sorted, zone);
     // Pieces of the trace give the pixels of the whole where the lines are
     // written one pixel at a time (one device pixel a pixel); else the plot is
     // drawn again whole when the spectrum changes.
@@ -278,11 +286,8 @@ QRegion SpectrumScreen::render(clsGraph& graph, QSize devicePixels, double dpr, 
     // with it; where the trace changes under it, the overlay is drawn again over
     // the new trace within the trace's parts.
     const bool overlayAgain = whole || !SameBesidesSpectrum(scene, shown_);
-    if (parts.empty() && !overlayAgain) {
-        if (!rows_.empty())
-            keepShown(spectrum); // changed out of sight
+    if (parts.empty() && !overlayAgain)
         return {};
-    }
     std::vector<QRect> touched; // the parts under the overlay
     if (!overlayAgain)
         for (const QRect& part : parts)
@@ -348,27 +353,12 @@ QRegion SpectrumScreen::render(clsGraph& graph, QSize devicePixels, double dpr, 
         shown_ = scene;
         shown_.spectrum = nullptr;
     }
-    keepShown(spectrum);
     if (whole)
         return QRegion(QRect(QPoint(), QSizeF(QSizeF(devicePixels) / dpr).toSize()));
     if (dpr != 1.0)
         for (QRect& r : changed)
             r = scaled(r, 1 / dpr).toAlignedRect();
     return fewRects(std::move(changed));
-}
-
-void SpectrumScreen::keepShown(const SignalArray& spectrum)
-{
-    if (rows_.size() == spectrum.size()) {
-        // Found bin by bin: the same frequencies, their columns kept; the rows come along.
-        shownSpectrum_.y = spectrum.y;
-        shownRows_.swap(rows_);
-    } else {
-        shownSpectrum_ = spectrum;
-        columns_.clear();
-        shownRows_.clear();
-    }
-    rows_.clear();
 }
 
 std::vector<SpectrumScreen::Piece> SpectrumScreen::pieces(const SignalArray& spectrum, bool sorted,

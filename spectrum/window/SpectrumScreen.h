@@ -72,10 +72,10 @@ private:
         SpectrumScene scene;
     };
     bool sameKey(const Key& key) const;
-    // The parts of the plot (device pixels, columns apart, left to right) where
-    // the trace changes from the frame's spectrum to `spectrum` (whose
-    // frequencies rise when `sorted`), within `zone`.
-    std::vector<QRect> changedParts(const SignalArray& spectrum, bool sorted, const QRect& zone);
+    // Takes `spectrum` (whose frequencies rise when `sorted`) as the frame's, and
+    // returns the parts of the plot (device pixels, columns apart, left to right)
+    // where the trace changes from the frame's spectrum before, within `zone`.
+    std::vector<QRect> takeSpectrum(const SignalArray& spectrum, bool sorted, const QRect& zone);
     // The device row of a level on the plot, and of each of `levels`.
     int rowOf(double level) const;
     std::vector<int> rowsOf(const std::vector<double>& levels) const;
@@ -89,8 +89,6 @@ private:
         std::vector<QRect> rects;
     };
     std::vector<Piece> pieces(const SignalArray& spectrum, bool sorted, std::vector<QRect> rects) const;
-    // Keeps `spectrum` as the frame's, with the rows worked out for it.
-    void keepShown(const SignalArray& spectrum);
 
     QImage backdrop_;
     QImage frame_;
@@ -103,8 +101,8 @@ private:
     BoundsSurface::Recording overlayDrawn_;
     std::vector<QRect> overlay_;
     // The device columns of the frame's spectrum's points and the rows of its
-    // levels, when worked out (empty: not yet); the rows of a new spectrum.
-    std::vector<int> columns_, shownRows_, rows_;
+    // levels, when worked out (empty: not yet).
+    std::vector<int> columns_, shownRows_;
     bool binsApart_ = false; // the points lie a device pixel apart or more
     std::vector<long> changedBins_; // of the new spectrum (kept for its room)
     // Device pixels of a point on the plot: x = xAt_ + Hz * xPerHz_, y = yAt_ - dBV * yPerDb_.
